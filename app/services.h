@@ -1,0 +1,66 @@
+// The one interface through which the program reaches the user and the
+// desktop: message and input boxes, the file dialog, opening a document with
+// its application, the clipboard and the busy pointer. The program installs
+// a Qt implementation; tests install a scripted double.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korva {
+
+inline constexpr const char* kAppTitle = "Korvaplan";
+
+enum class MsgIcon { None, Information, Question, Warning, Error };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+enum class MsgAnswer { Ok, Cancel, Yes, No, Retry };
+
+struct FileDialogRequest {
+  std::string initialDir;
+  std::string title;
+  std::string filter;  // "Excel ブック (*.xlsx)|*.xlsx|すべて (*.*)|*.*"
+  bool save = false;
+  std::string initialName;
+};
+
+class Services {
+ public:
+  virtual ~Services() = default;
+
+  // A message box. `defaultAnswer` names the button that Enter presses; for
+  // questions the house rule is No.
+  virtual MsgAnswer MsgBox(const std::string& text, MsgIcon icon,
+                           MsgButtons buttons = MsgButtons::Ok,
+                           MsgAnswer defaultAnswer = MsgAnswer::Ok,
+                           const std::string& title = kAppTitle) = 0;
+  // The input box; nullopt when cancelled.
+  virtual std::optional<std::string> InputBox(const std::string& prompt,
+                                              const std::string& title = kAppTitle,
+                                              const std::string& initial = {}) = 0;
+  // The common file dialog; nullopt when cancelled.
+  virtual std::optional<std::string> FileDialog(const FileDialogRequest& request) = 0;
+  // Opens a document with the application associated with it.
+  virtual bool ShellOpen(const std::string& path) = 0;
+  virtual void SetClipboardText(const std::string& text) = 0;
+  virtual std::string ClipboardText() = 0;
+  // Pictures travel as encoded image bytes (PNG) through the clipboard.
+  virtual void SetClipboardImage(const std::vector<uint8_t>& png) = 0;
+  virtual std::vector<uint8_t> ClipboardImage() = 0;
+  // The busy pointer: true shows it, false restores the previous pointer.
+  virtual void SetBusy(bool on) = 0;
+};
+
+// The services in use. Never null: until one is installed, a silent default
+// answers every question with its default answer and cancels every dialog.
+Services& Svc();
+// Installs the services (not owned); nullptr reinstates the silent default.
+void SetSvc(Services* services);
+
+// Shorthand for the common case: text with an icon and an OK button.
+inline void ShowMsg(const std::string& text, MsgIcon icon) {
+  (void)Svc().MsgBox(text, icon, MsgButtons::Ok, MsgAnswer::Ok, kAppTitle);
+}
+
+}  // namespace korva

@@ -1,0 +1,535 @@
+#include "data/engine/database.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+#include "data/engine/errinfo.h"
+#include "data/engine/names.h"
+
+namespace korva::engine {
+
+namespace {
+
+constexpr const char* kRowIdAlias = "__rid__";
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The kind of a column from its declared type; Null when it has none.
+Value::Kind KindOfDecl(const char* decl) {
+  if (decl == nullptr || *decl == 0) return Value::Kind::Null;
+  std::string d = Upper(decl);
+  if (d.find("CURRENCY") != std::string::npos) return Value::Kind::Currency;
+  if (d.find("DATE") != std::string::npos) return Value::Kind::Date;
+  if (d.find("BINARY") != std::string::npos || d.find("BLOB") != std::string::npos)
+    return Value::Kind::Bytes;
+  if (d.find("CHAR") != std::string::npos || d.find("TEXT") != std::string::npos)
+    return Value::Kind::Text;
+  if (d.find("REAL") != std::string::npos || d.find("DOUB") != std::string::npos ||
+      d.find("FLOA") != std::string::npos)
+    return Value::Kind::Real;
+  if (d.find("INT") != std::string::npos || d.find("BYTE") != std::string::npos ||
+      d.find("SHORT") != std::string::npos || d.find("LONG") != std::string::npos ||
+      d.find("COUNTER") != std::string::npos || d.find("NUMBER") != std::string::npos)
+    return Value::Kind::Long;
+  return Value::Kind::Null;
+}
+
+bool LooksLikeIsoDate(const unsigned char* t, int n) {
+  if (n != 10 || t[4] != '-' || t[7] != '-') return false;
+  for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (!std::isdigit(t[i])) return false;
+  return true;
+}
+
+Value ReadColumn(sqlite3_stmt* st, int i, Value::Kind kind) {
+  int type = sqlite3_column_type(st, i);
+  if (type == SQLITE_NULL) return Value();
+  auto text = [&] {
+    const unsigned char* t = sqlite3_column_text(st, i);
+    return std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(st, i));
+  };
+  switch (kind) {
+    case Value::Kind::Currency:
+      if (type == SQLITE_INTEGER) return Value(Currency::FromRaw(sqlite3_column_int64(st, i)));
+      if (type == SQLITE_FLOAT)
+        return Value(Currency::FromRaw(
+            static_cast<int64_t>(std::llround(sqlite3_column_double(st, i)))));
+      return Value(Currency::Parse(text()).value_or(Currency()));
+    case Value::Kind::Date: {
+      if (auto d = Date::Parse(text())) return Value(*d);
+      return Value(text());
+    }
+    case Value::Kind::Text:
+      return Value(text());
+    case Value::Kind::Long:
+      if (type == SQLITE_INTEGER) return Value(static_cast<long long>(sqlite3_column_int64(st, i)));
+      if (type == SQLITE_FLOAT) return Value(sqlite3_column_double(st, i));
+      return Value(text());
+    case Value::Kind::Real:
+      if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) return Value(sqlite3_column_double(st, i));
+      return Value(text());
+    case Value::Kind::Bytes:
+    case Value::Kind::Null:
+      break;
+  }
+  switch (type) {
+    case SQLITE_INTEGER:
+      return Value(static_cast<long long>(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+      return Value(sqlite3_column_double(st, i));
+    case SQLITE_TEXT: {
+      const unsigned char* t = sqlite3_column_text(st, i);
+      int n = sqlite3_column_bytes(st, i);
+      if (kind == Value::Kind::Null && LooksLikeIsoDate(t, n)) {
+        if (auto d = Date::Parse(text())) return Value(*d);
+      }
+      return Value(text());
+    }
+    case SQLITE_BLOB: {
+      auto p = static_cast<const uint8_t*>(sqlite3_column_blob(st, i));
+      int n = sqlite3_column_bytes(st, i);
+      return Value(std::vector<uint8_t>(p, p + n));
+    }
+  }
+  return Value();
+}
+
+// Last(value[, day, order]): the value of the group's last row. With the two
+// ordering arguments the last row is the one with the greatest day, then the
+// greatest order number (insertion); without them, the last row read.
+struct LastState {
+  sqlite3_value* value;
+  sqlite3_value* day;
+  sqlite3_int64 order;
+};
+
+void LastStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  auto* s = static_cast<LastState*>(sqlite3_aggregate_context(ctx, sizeof(LastState)));
+  if (s == nullptr) return;
+  bool take = true;
+  if (argc == 3 && s->value != nullptr) {
+    int c = 0;
+    const unsigned char* a = sqlite3_value_text(argv[1]);
+    const unsigned char* b = s->day ? sqlite3_value_text(s->day) : nullptr;
+    if (a == nullptr && b != nullptr) c = -1;
+    else if (a != nullptr && b == nullptr) c = 1;
+    else if (a != nullptr && b != nullptr)
+      c = std::strcmp(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b));
+    if (c == 0) c = sqlite3_value_int64(argv[2]) < s->order ? -1 : 1;
+    take = c > 0;
+  }
+  if (!take) return;
+  sqlite3_value_free(s->value);
+  s->value = sqlite3_value_dup(argv[0]);
+  if (argc == 3) {
+    sqlite3_value_free(s->day);
+    s->day = sqlite3_value_dup(argv[1]);
+    s->order = sqlite3_value_int64(argv[2]);
+  }
+}
+
+void LastFinal(sqlite3_context* ctx) {
+  auto* s = static_cast<LastState*>(sqlite3_aggregate_context(ctx, 0));
+  if (s == nullptr || s->value == nullptr) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  sqlite3_result_value(ctx, s->value);
+  sqlite3_value_free(s->value);
+  sqlite3_value_free(s->day);
+}
+
+std::string QuoteName(const std::string& name) {
+  std::string q = "\"";
+  for (char c : name) {
+    if (c == '"') q += '"';
+    q += c;
+  }
+  return q + "\"";
+}
+
+bool IsRegularReadableFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  return S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+Database::~Database() { Close(); }
+
+bool Database::Fail(const std::string& what) {
+  long code = db_ ? sqlite3_extended_errcode(db_) : SQLITE_MISUSE;
+  std::string msg = db_ ? sqlite3_errmsg(db_) : "データベースが開かれていません";
+  SetErr(code, what.empty() ? msg : msg + " (" + what + ")", kEngineSource);
+  return false;
+}
+
+bool Database::Open(const std::string& path) {
+  Close();
+  if (!IsRegularReadableFile(path)) {
+    SetErr(SQLITE_CANTOPEN, "ファイルが見つかりません: " + path, kEngineSource);
+    return false;
+  }
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    SetErr(rc, std::string(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + ": " + path,
+           kEngineSource);
+    sqlite3_close(db);
+    return false;
+  }
+  db_ = db;
+  path_ = path;
+  // Reading the schema proves the file is a database of ours.
+  if (!Configure()) {
+    long code = sqlite3_extended_errcode(db_);
+    std::string msg = sqlite3_errmsg(db_);
+    Close();
+    SetErr(code, "データベースファイルとして開けません: " + path + " (" + msg + ")",
+           kEngineSource);
+    return false;
+  }
+  return true;
+}
+
+bool Database::Create(const std::string& path) {
+  Close();
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    SetErr(SQLITE_CANTOPEN, "ファイルが既にあります: " + path, kEngineSource);
+    return false;
+  }
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  if (rc != SQLITE_OK) {
+    SetErr(rc, std::string(sqlite3_errstr(rc)) + ": " + path, kEngineSource);
+    sqlite3_close(db);
+    return false;
+  }
+  db_ = db;
+  path_ = path;
+  if (!Configure()) {
+    Fail(path);
+    Close();
+    return false;
+  }
+  return true;
+}
+
+bool Database::Configure() {
+  sqlite3_busy_timeout(db_, 10000);
+  sqlite3_extended_result_codes(db_, 1);
+  if (sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
+      SQLITE_OK)
+    return false;
+  // Site folders may sit on a shared drive: a rollback journal, not WAL.
+  sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+  sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+  for (int argc : {1, 3}) {
+    if (sqlite3_create_function_v2(db_, "Last", argc, SQLITE_UTF8, nullptr, nullptr, LastStep,
+                                   LastFinal, nullptr) != SQLITE_OK)
+      return false;
+  }
+  return true;
+}
+
+void Database::FinalizeAll() {
+  for (auto& [sql, st] : cache_) sqlite3_finalize(st);
+  cache_.clear();
+}
+
+void Database::Close() {
+  FinalizeAll();
+  if (db_ != nullptr) sqlite3_close_v2(db_);
+  db_ = nullptr;
+  path_.clear();
+}
+
+sqlite3_stmt* Database::Prepare(const std::string& rawSql) {
+  if (db_ == nullptr) {
+    Fail("");
+    return nullptr;
+  }
+  std::string sql = NormalizeName(rawSql);
+  auto it = cache_.find(sql);
+  if (it != cache_.end()) {
+    sqlite3_reset(it->second);
+    sqlite3_clear_bindings(it->second);
+    return it->second;
+  }
+  sqlite3_stmt* st = nullptr;
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                         &st, &tail) != SQLITE_OK) {
+    Fail(sql);
+    return nullptr;
+  }
+  if (st == nullptr) {
+    SetErr(SQLITE_MISUSE, "空の文です", kEngineSource);
+    return nullptr;
+  }
+  if (tail != nullptr) {
+    while (*tail != 0 && (std::isspace(static_cast<unsigned char>(*tail)) || *tail == ';')) ++tail;
+    if (*tail != 0) {
+      // One statement per call: a second statement is never run.
+      sqlite3_finalize(st);
+      SetErr(SQLITE_MISUSE, "複数の文は実行できません", kEngineSource);
+      return nullptr;
+    }
+  }
+  if (cache_.size() > 256) FinalizeAll();
+  cache_.emplace(sql, st);
+  return st;
+}
+
+bool Database::Bind(sqlite3_stmt* st, const std::vector<Value>& params) {
+  if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(st)) {
+    SetErr(SQLITE_RANGE, "パラメータの数が一致しません", kEngineSource);
+    return false;
+  }
+  for (size_t k = 0; k < params.size(); ++k) {
+    int i = static_cast<int>(k) + 1;
+    const Value& v = params[k];
+    int rc = SQLITE_OK;
+    switch (v.kind()) {
+      case Value::Kind::Null:
+        rc = sqlite3_bind_null(st, i);
+        break;
+      case Value::Kind::Long:
+        rc = sqlite3_bind_int64(st, i, v.AsLong());
+        break;
+      case Value::Kind::Currency:
+        rc = sqlite3_bind_int64(st, i, v.AsCurrency().Raw());
+        break;
+      case Value::Kind::Real:
+        rc = sqlite3_bind_double(st, i, v.AsReal());
+        break;
+      case Value::Kind::Text: {
+        std::string t = v.AsText();
+        rc = t.empty() ? sqlite3_bind_null(st, i)
+                       : sqlite3_bind_text(st, i, t.data(), static_cast<int>(t.size()),
+                                           SQLITE_TRANSIENT);
+        break;
+      }
+      case Value::Kind::Date: {
+        std::string t = v.AsDate()->ToIso();
+        rc = sqlite3_bind_text(st, i, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        break;
+      }
+      case Value::Kind::Bytes: {
+        const auto& b = v.AsBytes();
+        rc = b.empty() ? sqlite3_bind_null(st, i)
+                       : sqlite3_bind_blob64(st, i, b.data(), b.size(), SQLITE_TRANSIENT);
+        break;
+      }
+    }
+    if (rc != SQLITE_OK) return Fail("");
+  }
+  return true;
+}
+
+bool Database::Execute(const std::string& sql, const std::vector<Value>& params,
+                       int64_t* changes) {
+  sqlite3_stmt* st = Prepare(sql);
+  if (st == nullptr || !Bind(st, params)) return false;
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+  }
+  bool ok = rc == SQLITE_DONE;
+  if (!ok) Fail(sql);
+  sqlite3_reset(st);
+  if (ok && changes != nullptr) *changes = sqlite3_changes64(db_);
+  return ok;
+}
+
+bool Database::OpenRecordset(Recordset& rs, const std::string& sqlIn,
+                             const std::vector<Value>& params, const RecordsetOptions& options) {
+  rs.Close();
+  std::string sql = sqlIn;
+  bool updatable = !options.updatableTable.empty();
+  if (updatable) {
+    size_t p = 0;
+    while (p < sql.size() && std::isspace(static_cast<unsigned char>(sql[p]))) ++p;
+    if (Upper(sql.substr(p, 7)) != "SELECT ") {
+      SetErr(SQLITE_MISUSE, "更新可能な結果は SELECT 文からのみ開けます", kEngineSource);
+      return false;
+    }
+    sql.insert(p + 7, std::string("rowid AS ") + kRowIdAlias + ", ");
+  }
+  sqlite3_stmt* st = Prepare(sql);
+  if (st == nullptr || !Bind(st, params)) return false;
+  int n = sqlite3_column_count(st);
+  int first = updatable ? 1 : 0;
+  std::vector<Value::Kind> kinds(n, Value::Kind::Null);
+  for (int i = first; i < n; ++i) {
+    std::string name = NormalizeName(sqlite3_column_name(st, i));
+    rs.names_.push_back(name);
+    kinds[i] = KindOfDecl(sqlite3_column_decltype(st, i));
+    for (const auto& [alias, kind] : options.kinds)
+      if (SameName(alias, name)) kinds[i] = kind;
+  }
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    std::vector<Value> row;
+    row.reserve(n - first);
+    for (int i = first; i < n; ++i) row.push_back(ReadColumn(st, i, kinds[i]));
+    rs.rows_.push_back(std::move(row));
+    if (updatable) rs.rowids_.push_back(sqlite3_column_int64(st, 0));
+  }
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) {
+    Fail(sql);
+    rs.Close();
+    return false;
+  }
+  rs.db_ = this;
+  rs.open_ = true;
+  rs.table_ = options.updatableTable;
+  return true;
+}
+
+bool Database::OpenTable(Recordset& rs, const std::string& table) {
+  RecordsetOptions o;
+  o.updatableTable = table;
+  if (!OpenRecordset(rs, "SELECT * FROM " + QuoteName(table), {}, o)) return false;
+  rs.key_ = PrimaryKey(table);
+  return true;
+}
+
+bool Database::QueryValue(Value& out, const std::string& sql, const std::vector<Value>& params,
+                          Value::Kind kind) {
+  out = Value();
+  sqlite3_stmt* st = Prepare(sql);
+  if (st == nullptr || !Bind(st, params)) return false;
+  int rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW) {
+    Value::Kind k = kind != Value::Kind::Null ? kind : KindOfDecl(sqlite3_column_decltype(st, 0));
+    out = ReadColumn(st, 0, k);
+    rc = SQLITE_DONE;
+  }
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) return Fail(sql);
+  return true;
+}
+
+bool Database::BeginTrans() {
+  if (db_ == nullptr) return Fail("");
+  if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return Fail("BEGIN");
+  return true;
+}
+
+bool Database::CommitTrans() {
+  if (db_ == nullptr) return Fail("");
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return Fail("COMMIT");
+  return true;
+}
+
+bool Database::Rollback() {
+  if (db_ == nullptr) return Fail("");
+  if (sqlite3_get_autocommit(db_)) return true;
+  if (sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK)
+    return Fail("ROLLBACK");
+  return true;
+}
+
+bool Database::InTransaction() const { return db_ != nullptr && !sqlite3_get_autocommit(db_); }
+
+int Database::FieldCount(const std::string& table) {
+  Value v;
+  if (!TableExists(table)) return -1;
+  if (!QueryValue(v, "SELECT count(*) FROM pragma_table_info(?)", {Value(table)})) return -1;
+  return static_cast<int>(v.AsLong());
+}
+
+std::vector<std::string> Database::FieldNames(const std::string& table) {
+  Recordset rs;
+  std::vector<std::string> names;
+  if (!OpenRecordset(rs, "SELECT name FROM pragma_table_info(?) ORDER BY cid", {Value(table)}))
+    return names;
+  for (; !rs.Eof(); rs.MoveNext()) names.push_back(rs.Text("name"));
+  return names;
+}
+
+bool Database::AppendTextField(const std::string& table, const std::string& name, int size) {
+  return Execute("ALTER TABLE " + QuoteName(table) + " ADD COLUMN " +
+                 QuoteName(NormalizeName(name)) + " TEXT(" + std::to_string(size) + ")");
+}
+
+bool Database::TableExists(const std::string& table) {
+  Value v;
+  if (!QueryValue(v, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?",
+                  {Value(table)}))
+    return false;
+  return v.AsLong() > 0;
+}
+
+std::vector<std::string> Database::PrimaryKey(const std::string& table) {
+  Recordset rs;
+  std::vector<std::string> key;
+  if (!OpenRecordset(rs, "SELECT name FROM pragma_table_info(?) WHERE pk>0 ORDER BY pk",
+                     {Value(table)}))
+    return key;
+  for (; !rs.Eof(); rs.MoveNext()) key.push_back(rs.Text("name"));
+  return key;
+}
+
+int64_t Database::LastInsertRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+
+// ---- Workspace ----
+
+bool Workspace::OpenDatabase(Database& db, const std::string& path) {
+  if (!db.Open(path)) return false;
+  for (Database* d : dbs_)
+    if (d == &db) return true;
+  dbs_.push_back(&db);
+  return true;
+}
+
+void Workspace::Forget(Database& db) { std::erase(dbs_, &db); }
+
+bool Workspace::BeginTrans() {
+  if (inTrans_) {
+    SetErr(SQLITE_MISUSE, "トランザクションは既に開始されています", kEngineSource);
+    return false;
+  }
+  for (size_t i = 0; i < dbs_.size(); ++i) {
+    if (!dbs_[i]->IsOpen()) continue;
+    if (!dbs_[i]->BeginTrans()) {
+      for (size_t k = 0; k < i; ++k) (void)dbs_[k]->Rollback();
+      return false;
+    }
+  }
+  inTrans_ = true;
+  return true;
+}
+
+bool Workspace::CommitTrans() {
+  bool ok = true;
+  for (Database* d : dbs_)
+    if (d->InTransaction() && !d->CommitTrans()) ok = false;
+  if (!ok) {
+    for (Database* d : dbs_) (void)d->Rollback();
+  }
+  inTrans_ = false;
+  return ok;
+}
+
+bool Workspace::Rollback() {
+  bool ok = true;
+  for (Database* d : dbs_)
+    if (!d->Rollback()) ok = false;
+  inTrans_ = false;
+  return ok;
+}
+
+}  // namespace korva::engine

@@ -1,0 +1,114 @@
+// The engine layer: a database file opened shared for reading and writing,
+// statements with bound values, recordsets, transactions and the table
+// definition operations of the trades upgrade. Built on the SQLite C API.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/engine/recordset.h"
+#include "data/engine/value.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace korva::engine {
+
+struct RecordsetOptions {
+  // Table whose rows the recordset edits (Edit/AddNew/Update); empty for a
+  // read-only result.
+  std::string updatableTable;
+  // Kinds of result columns that carry no declared type (sums, aliases of
+  // expressions): alias -> kind. Currency sums need this, as the stored form
+  // of currency is a whole number of ten-thousandths.
+  std::map<std::string, Value::Kind> kinds;
+};
+
+class Database {
+ public:
+  Database() = default;
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // Opens an existing database file shared, for reading and writing (read
+  // only when the file is write protected). Fails for a missing path, a
+  // folder, an unreadable file or a file that is not a database; nothing is
+  // created then.
+  [[nodiscard]] bool Open(const std::string& path);
+  // Creates a new, empty database file (tools only). Fails if it exists.
+  [[nodiscard]] bool Create(const std::string& path);
+  void Close();
+  bool IsOpen() const { return db_ != nullptr; }
+  const std::string& Path() const { return path_; }
+
+  // Runs one INSERT, UPDATE, DELETE or schema statement with bound values.
+  // `changes` receives the number of rows changed.
+  [[nodiscard]] bool Execute(const std::string& sql, const std::vector<Value>& params = {},
+                             int64_t* changes = nullptr);
+  // Opens a recordset on the result of a SELECT.
+  [[nodiscard]] bool OpenRecordset(Recordset& rs, const std::string& sql,
+                                   const std::vector<Value>& params = {},
+                                   const RecordsetOptions& options = {});
+  // Opens a recordset on a whole table (updatable, with Seek on its key).
+  [[nodiscard]] bool OpenTable(Recordset& rs, const std::string& table);
+  // Runs a query and returns the first column of its first row; Null when
+  // there is no row. Returns false on failure.
+  [[nodiscard]] bool QueryValue(Value& out, const std::string& sql,
+                                const std::vector<Value>& params = {},
+                                Value::Kind kind = Value::Kind::Null);
+
+  // Transactions.
+  [[nodiscard]] bool BeginTrans();
+  [[nodiscard]] bool CommitTrans();
+  [[nodiscard]] bool Rollback();
+  bool InTransaction() const;
+
+  // Table definitions.
+  // Number of columns of a table; -1 when the table cannot be read.
+  int FieldCount(const std::string& table);
+  std::vector<std::string> FieldNames(const std::string& table);
+  // Adds a text column of the given size to a table.
+  [[nodiscard]] bool AppendTextField(const std::string& table, const std::string& name, int size);
+  bool TableExists(const std::string& table);
+  // Primary key columns of a table, in key order.
+  std::vector<std::string> PrimaryKey(const std::string& table);
+
+  sqlite3* Handle() const { return db_; }
+  int64_t LastInsertRowId() const;
+
+ private:
+  friend class Recordset;
+  sqlite3_stmt* Prepare(const std::string& sql);
+  bool Bind(sqlite3_stmt* st, const std::vector<Value>& params);
+  bool Fail(const std::string& what);
+  bool Configure();
+  void FinalizeAll();
+
+  sqlite3* db_ = nullptr;
+  std::string path_;
+  std::map<std::string, sqlite3_stmt*> cache_;
+};
+
+// The workspace in which both files are opened; its transaction spans every
+// database it opened.
+class Workspace {
+ public:
+  [[nodiscard]] bool OpenDatabase(Database& db, const std::string& path);
+  [[nodiscard]] bool BeginTrans();
+  [[nodiscard]] bool CommitTrans();
+  [[nodiscard]] bool Rollback();
+  bool InTransaction() const { return inTrans_; }
+  void Forget(Database& db);
+
+ private:
+  std::vector<Database*> dbs_;
+  bool inTrans_ = false;
+};
+
+// The source name recorded with engine failures.
+inline constexpr const char* kEngineSource = "Korva.Engine";
+
+}  // namespace korva::engine

@@ -1,0 +1,18 @@
+// Column and table names are compared without regard to character width:
+// full-width digits reach the column spelled with half-width digits.
+#pragma once
+
+#include <string>
+
+namespace korva::engine {
+
+// Replaces full-width digits (０-９) by ASCII digits. SQL texts pass through
+// it too: every value is a bound parameter, so a statement's text holds only
+// keywords and names.
+std::string NormalizeName(const std::string& name);
+
+// Compares two names the way the engine resolves them: width of digits and
+// ASCII letter case do not matter.
+bool SameName(const std::string& a, const std::string& b);
+
+}  // namespace korva::engine
