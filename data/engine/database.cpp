@@ -255,6 +255,12 @@ void Database::Close() {
   path_.clear();
 }
 
+void Database::Swap(Database& other) noexcept {
+  std::swap(db_, other.db_);
+  std::swap(path_, other.path_);
+  std::swap(cache_, other.cache_);
+}
+
 sqlite3_stmt* Database::Prepare(const std::string& rawSql) {
   if (db_ == nullptr) {
     Fail("");
@@ -489,10 +495,14 @@ int64_t Database::LastInsertRowId() const { return db_ ? sqlite3_last_insert_row
 
 bool Workspace::OpenDatabase(Database& db, const std::string& path) {
   if (!db.Open(path)) return false;
-  for (Database* d : dbs_)
-    if (d == &db) return true;
-  dbs_.push_back(&db);
+  Attach(db);
   return true;
+}
+
+void Workspace::Attach(Database& db) {
+  for (Database* d : dbs_)
+    if (d == &db) return;
+  dbs_.push_back(&db);
 }
 
 void Workspace::Forget(Database& db) { std::erase(dbs_, &db); }

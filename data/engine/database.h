@@ -41,6 +41,9 @@ class Database {
   // Creates a new, empty database file (tools only). Fails if it exists.
   [[nodiscard]] bool Create(const std::string& path);
   void Close();
+  // Exchanges the open files of two databases (a new file replaces an old
+  // one only once it has opened).
+  void Swap(Database& other) noexcept;
   bool IsOpen() const { return db_ != nullptr; }
   const std::string& Path() const { return path_; }
 
@@ -97,6 +100,8 @@ class Database {
 class Workspace {
  public:
   [[nodiscard]] bool OpenDatabase(Database& db, const std::string& path);
+  // Takes a database that is already open into the workspace.
+  void Attach(Database& db);
   [[nodiscard]] bool BeginTrans();
   [[nodiscard]] bool CommitTrans();
   [[nodiscard]] bool Rollback();

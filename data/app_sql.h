@@ -1,0 +1,180 @@
+// AppSql: one function per statement on the data database (DataDb) and the
+// master database (MasterDb). Every value reaches its statement as a bound
+// parameter. A function records its failure (korva::Err(): number,
+// description, source "AppSql.<name>") and returns its failure value: false,
+// 0, an empty text or a currency 0. It never shows a message, except OpenDB.
+//
+// Day texts are "yyyy/mm/dd"; an empty day text stands for NULL. A day text
+// that is not a calendar day makes the function fail.
+#pragma once
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/app_state.h"
+#include "data/engine/recordset.h"
+#include "data/engine/value.h"
+
+namespace korva::AppSql {
+
+using engine::Currency;
+using engine::Recordset;
+
+// Opens DataDbPath, then MasterDbPath, and shows the failure messages itself.
+// A handle is replaced only when its new file opened.
+[[nodiscard]] bool OpenDB();
+
+// ---- Settings, buildings and management rows ----
+
+struct SyokiSettei {
+  std::string 工事名称;
+  std::string 記録開始日;
+  std::string マスタＤＢ名;
+  std::string 日報ＤＢ名;
+  std::string 工事報告書ファイル名;
+  std::string 日誌シート名;
+  std::string 進捗シート名;
+  std::string 出面報告書ファイル名;
+  std::string 出面報告書シート名;
+  std::string 任意帳票ファイル名;
+  std::string 任意帳票シート名;
+  int 棟別指示 = 0;
+  int 地下 = 0;
+  int 地上 = 0;
+  std::string 任意セル;
+  std::string 最終セル;
+};
+
+[[nodiscard]] bool SelSyokiSettei(Recordset& rs);  // updatable
+[[nodiscard]] bool UpdSyokiSettei(const SyokiSettei& s);
+[[nodiscard]] bool SelKanri(Recordset& rs);
+[[nodiscard]] bool UpdKanriLastDate(const std::string& day);
+[[nodiscard]] bool UpdKanriTerm(const std::string& from, const std::string& to);
+[[nodiscard]] bool SelTou(Recordset& rs);
+[[nodiscard]] bool InsTou(int 棟区分, const std::string& 棟名);
+[[nodiscard]] bool UpdTou(int 棟区分, const std::string& 棟名);
+
+// ---- Work log ----
+
+// One row of 作業日誌, in table order.
+struct NisshiRow {
+  int 棟区分 = 0;
+  std::string 日付;
+  int 工種CD = 0;
+  int 職種CD = 0;
+  std::string 業者名;
+  Currency 人工合計;
+  struct Entry {
+    Currency 人工;
+    int 常傭 = 0;
+    std::string 階;
+    std::string 補足;
+    int 内容CD = 0;
+    std::string 内容;
+    int 表示 = 0;
+  };
+  std::array<Entry, 4> 入力;
+  int 特殊 = 0, 大型 = 0, 中型 = 0, 小型 = 0;
+  std::string 天候;
+  int 最高気温 = 0, 最低気温 = 0;
+  std::array<std::string, 10> メモ;
+  std::array<std::string, 3> 主な作業;
+};
+
+[[nodiscard]] bool SelNisshi(Recordset& rs, int 棟区分, const std::string& day, int 工種CD,
+                             int 職種CD, bool before);
+[[nodiscard]] bool SelNisshiTerm(Recordset& rs, int 棟区分, const std::string& from,
+                                 const std::string& to, int 工種CD, int 職種CD, bool wholeMonth);
+[[nodiscard]] bool SumNisshiTerm(Recordset& rs, int 棟区分, const std::string& from,
+                                 const std::string& to, bool period);
+[[nodiscard]] bool SumNisshiDate(Recordset& rs, int 棟区分, const std::string& day, bool before);
+[[nodiscard]] Currency SumNinkuTotal(int 棟区分, const std::string& day, int 工種CD, int 職種CD,
+                                     bool before);
+// Weather and temperatures of the day-information row; cleared first. False
+// only when the query fails (no row still gives true).
+[[nodiscard]] bool SelTenki(const std::string& 棟区分, const std::string& day, std::string& 天候,
+                            int& 最高気温, int& 最低気温);
+[[nodiscard]] bool SumSyaryou(Recordset& rs, const std::string& 棟区分, int 職種CD,
+                              const std::string& day);
+// Man-days of the building's trades outside the work-log format
+// (SyoshikiJoken of app_state.h).
+[[nodiscard]] bool SumNinkuExcl(Recordset& rs, const std::string& 棟区分);
+[[nodiscard]] bool InsNisshi(const NisshiRow& row);
+[[nodiscard]] bool SelRenzoku(Recordset& rs, int 棟区分, int 工種CD, int 職種CD);
+
+// ---- Instruction sheet, cover page and quantities ----
+
+[[nodiscard]] bool SelSiji(Recordset& rs, int 棟区分, int 工種CD, int 職種CD);
+[[nodiscard]] int CntSiji(int 棟区分, int 工種CD, int 職種CD);
+[[nodiscard]] bool SelHyoushi(Recordset& rs, int 棟区分);  // updatable
+[[nodiscard]] bool SelSekisan(Recordset& rs, int 棟区分, int 工種CD, int 職種CD);
+// Quantities by floor: index 0 holds floor ID 1 (F) … index 39 floor ID 40.
+using FloorQuantities = std::array<Currency, 40>;
+[[nodiscard]] bool UpdSekisan(int 棟区分, int 工種CD, int 職種CD, const std::string& 単位,
+                              Currency 数量, const FloorQuantities& floors);
+[[nodiscard]] bool InsSekisan(int 棟区分, int 工種CD, int 職種CD, const std::string& 単位,
+                              Currency 数量, const FloorQuantities& floors);
+
+// ---- Master tables ----
+
+[[nodiscard]] bool SelKousyu(Recordset& rs);
+[[nodiscard]] int SelKousyuRows(int 工種CD);
+[[nodiscard]] bool SelSyokushu(Recordset& rs, int 工種CD, int 職種CD);
+[[nodiscard]] std::string SelSyokushuName(int 職種CD);
+[[nodiscard]] long SelSyokushuCD(int 工種CD, const std::string& 職種名);
+[[nodiscard]] bool UpdSyokushu(int 工種CD, int 職種CD, const std::string& XL工事報告書,
+                               const std::string& XL出面報告書, const std::string& XL任意帳票,
+                               const std::string& 職種名);
+[[nodiscard]] bool InsSyokushu(int 工種CD, const std::string& 職種名);
+[[nodiscard]] bool DelSyokushu(int 工種CD, int 職種CD);
+[[nodiscard]] bool SelNisshiSyoshiki(Recordset& rs);
+
+// The work-log format as two tables, row r at index r-1: at most 65 rows
+// read; the closing trade (11, 65) ends the reading and becomes row 66, and
+// row 65 then holds the closing entry ("", "完了工事"; codes 0, 0, 0).
+struct SyoshikiName {
+  std::string 工種名;
+  std::string 職種名;
+};
+struct SyoshikiCode {
+  int 工種CD = 0;
+  int 職種CD = 0;
+  int 行番 = 0;
+};
+[[nodiscard]] bool SelNisshiSyoshikiAry(std::vector<SyoshikiName>& names,
+                                        std::vector<SyoshikiCode>& codes);
+
+// Floors of the building; with aboveGround 0 both counts come from the
+// settings row.
+[[nodiscard]] bool SelKai(Recordset& rs, int basement = 0, int aboveGround = 0);
+[[nodiscard]] bool SelTani(Recordset& rs);
+[[nodiscard]] bool SelGyousya(Recordset& rs, long id);
+[[nodiscard]] long SelGyousyaID(const std::string& 業者名);
+[[nodiscard]] int SelTantouNo(const std::string& 業者名, const std::string& person);
+[[nodiscard]] bool UpdGyousya(long id, const std::string& 業者名, const std::string& p1,
+                              const std::string& p2, const std::string& p3, const std::string& p4);
+[[nodiscard]] bool InsGyousya(const std::string& 業者名, const std::string& p1,
+                              const std::string& p2, const std::string& p3, const std::string& p4);
+[[nodiscard]] bool DelGyousya(long id);
+[[nodiscard]] bool SelSagyou(Recordset& rs, int 工種CD, int 職種CD, long id);
+[[nodiscard]] long SelSagyouID(int 工種CD, int 職種CD, const std::string& 内容);
+[[nodiscard]] bool UpdSagyou(int 工種CD, int 職種CD, long id, const std::string& 内容);
+[[nodiscard]] bool InsSagyou(int 工種CD, int 職種CD, const std::string& 内容);
+[[nodiscard]] bool DelSagyou(int 工種CD, int 職種CD, long id);
+[[nodiscard]] bool SelHosoku(Recordset& rs, long id);
+[[nodiscard]] bool UpdHosoku(long id, const std::string& text);
+[[nodiscard]] bool InsHosoku(const std::string& text);
+[[nodiscard]] bool DelHosoku(long id);
+[[nodiscard]] bool SelAnzen(Recordset& rs, long id);
+[[nodiscard]] bool UpdAnzen(long id, const std::string& text);
+[[nodiscard]] bool InsAnzen(const std::string& text);
+[[nodiscard]] bool DelAnzen(long id);
+[[nodiscard]] bool SelHinsitu(Recordset& rs, long id);
+[[nodiscard]] bool UpdHinsitu(long id, const std::string& text);
+[[nodiscard]] bool InsHinsitu(const std::string& text);
+[[nodiscard]] long SelHinsituID(const std::string& text);
+[[nodiscard]] bool SelSijiNaiyou(Recordset& rs, long id);
+
+}  // namespace korva::AppSql

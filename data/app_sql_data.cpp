@@ -1,0 +1,345 @@
+// AppSql on the data database: settings, buildings, management rows, the
+// work log, the instruction sheet, its cover page and the quantities.
+#include "data/app_sql.h"
+#include "data/app_sql_detail.h"
+#include "data/engine/errinfo.h"
+#include "data/schema.h"
+#include "app/services.h"
+
+namespace korva::AppSql {
+
+using namespace detail;
+using engine::RecordsetOptions;
+
+namespace {
+
+RecordsetOptions Updatable(const char* table) {
+  RecordsetOptions o;
+  o.updatableTable = table;
+  return o;
+}
+
+RecordsetOptions CurrencyColumns(std::initializer_list<const char*> aliases) {
+  RecordsetOptions o;
+  for (const char* a : aliases) o.kinds[a] = Value::Kind::Currency;
+  return o;
+}
+
+// Optional code filters: 0 leaves the column unfiltered.
+void CodeFilters(std::string& sql, Params& p, int 工種CD, int 職種CD) {
+  if (工種CD != 0) {
+    sql += " AND [工種CD]=?";
+    p.push_back(工種CD);
+  }
+  if (職種CD != 0) {
+    sql += " AND [職種CD]=?";
+    p.push_back(職種CD);
+  }
+}
+
+std::string B(int 棟区分) { return std::to_string(棟区分); }
+
+std::string FloorSetList() {
+  std::string s;
+  for (const auto& c : FloorColumnNames()) s += ", [" + c + "]=?";
+  return s;
+}
+
+}  // namespace
+
+bool OpenDB() {
+  ClearErr();
+  engine::Database data;
+  if (!data.Open(DataDbPath)) {
+    ShowMsg("データファイルの接続に失敗しました.\rINIファイルのデータファイルを確認してください．",
+            MsgIcon::Error);
+    return false;
+  }
+  DataDb.Swap(data);
+  DbWorkspace.Attach(DataDb);
+  engine::Database master;
+  if (!master.Open(MasterDbPath)) {
+    ShowMsg("マスタファイルの接続に失敗しました.\rINIファイルのマスタファイルを確認してください．",
+            MsgIcon::Error);
+    return false;
+  }
+  MasterDb.Swap(master);
+  DbWorkspace.Attach(MasterDb);
+  ClearErr();
+  return true;
+}
+
+// ---- Settings, buildings and management rows ----
+
+bool SelSyokiSettei(Recordset& rs) {
+  return Reader("SelSyokiSettei", DataDb, rs, "SELECT * FROM [初期設定] WHERE [ID]=0", {},
+                Updatable("初期設定"));
+}
+
+bool UpdSyokiSettei(const SyokiSettei& s) {
+  return Runner("UpdSyokiSettei", DataDb,
+                "UPDATE [初期設定] SET [工事名称]=?, [記録開始日]=?, [マスタＤＢ名]=?, "
+                "[日報ＤＢ名]=?, [工事報告書ファイル名]=?, [日誌シート名]=?, [進捗シート名]=?, "
+                "[出面報告書ファイル名]=?, [出面報告書シート名]=?, [任意帳票ファイル名]=?, "
+                "[任意帳票シート名]=?, [棟別指示]=?, [地下]=?, [地上]=?, [任意セル]=?, "
+                "[最終セル]=? WHERE [ID]=0",
+                {s.工事名称, D(s.記録開始日), s.マスタＤＢ名, s.日報ＤＢ名,
+                 s.工事報告書ファイル名, s.日誌シート名, s.進捗シート名, s.出面報告書ファイル名,
+                 s.出面報告書シート名, s.任意帳票ファイル名, s.任意帳票シート名, s.棟別指示,
+                 s.地下, s.地上, s.任意セル, s.最終セル});
+}
+
+bool SelKanri(Recordset& rs) {
+  return Reader("SelKanri", DataDb, rs, "SELECT * FROM [管理情報] WHERE [ID]=0", {});
+}
+
+bool UpdKanriLastDate(const std::string& day) {
+  return Runner("UpdKanriLastDate", DataDb, "UPDATE [管理情報] SET [最終記録日]=? WHERE [ID]=0",
+                {D(day)});
+}
+
+bool UpdKanriTerm(const std::string& from, const std::string& to) {
+  return Runner("UpdKanriTerm", DataDb,
+                "UPDATE [管理情報] SET [期間開始日]=?, [期間終了日]=? WHERE [ID]=0",
+                {D(from), D(to)});
+}
+
+bool SelTou(Recordset& rs) {
+  return Reader("SelTou", DataDb, rs, "SELECT * FROM [棟名] ORDER BY [棟区分]", {});
+}
+
+bool InsTou(int 棟区分, const std::string& 棟名) {
+  return Runner("InsTou", DataDb, "INSERT INTO [棟名] ([棟区分], [棟名]) VALUES (?, ?)",
+                {棟区分, 棟名});
+}
+
+bool UpdTou(int 棟区分, const std::string& 棟名) {
+  return Runner("UpdTou", DataDb, "UPDATE [棟名] SET [棟名]=? WHERE [棟区分]=?", {棟名, 棟区分});
+}
+
+// ---- Work log ----
+
+bool SelNisshi(Recordset& rs, int 棟区分, const std::string& day, int 工種CD, int 職種CD,
+               bool before) {
+  std::string sql = "SELECT * FROM [作業日誌] WHERE [棟区分]=? AND [日付]";
+  sql += before ? "<?" : "=?";
+  Params p = {B(棟区分), D(day)};
+  CodeFilters(sql, p, 工種CD, 職種CD);
+  sql += " ORDER BY [日付] DESC, [工種CD], [職種CD]";
+  return Reader("SelNisshi", DataDb, rs, sql, p);
+}
+
+bool SelNisshiTerm(Recordset& rs, int 棟区分, const std::string& from, const std::string& to,
+                   int 工種CD, int 職種CD, bool wholeMonth) {
+  std::string sql = "SELECT * FROM [作業日誌] WHERE ";
+  Params p;
+  BuildingCondition(sql, p, 棟区分);
+  std::string end = to;
+  if (wholeMonth) {
+    // The period ends on the last day of the from-date's month.
+    auto d = engine::Date::Parse(from);
+    end = d ? engine::Date::LastOfMonth(d->year, d->month).ToSlashText() : from;
+  }
+  sql += " AND [日付]>=? AND [日付]<=?";
+  p.push_back(D(from));
+  p.push_back(D(end));
+  CodeFilters(sql, p, 工種CD, 職種CD);
+  sql += " ORDER BY [工種CD], [職種CD], [日付]";
+  return Reader("SelNisshiTerm", DataDb, rs, sql, p);
+}
+
+bool SumNisshiTerm(Recordset& rs, int 棟区分, const std::string& from, const std::string& to,
+                   bool period) {
+  std::string sql =
+      "SELECT [工種CD], [職種CD], COUNT([人工合計]) AS [人工合計C], SUM([人工合計]) AS "
+      "[人工合計T], SUM([特殊]) AS [特殊T], SUM([大型]) AS [大型T], SUM([中型]) AS [中型T], "
+      "SUM([小型]) AS [小型T], Last([業者名], [日付], rowid) AS [業者名L]";
+  for (int n = 1; n <= 4; ++n) {
+    std::string k = std::to_string(n);
+    for (const char* c : {"階", "補足", "内容"})
+      sql += std::string(", Last([") + c + k + "], [日付], rowid) AS [" + c + k + "L]";
+  }
+  sql += " FROM [作業日誌] WHERE ";
+  Params p;
+  BuildingCondition(sql, p, 棟区分);
+  if (period) {
+    sql += " AND ([日付]>=? AND [日付]<=?)";
+    p.push_back(D(from));
+    p.push_back(D(to));
+  }
+  sql += " AND [人工合計]<>0 GROUP BY ";
+  if (棟区分 != 0) sql += "[棟区分], ";
+  sql += "[工種CD], [職種CD] ORDER BY [工種CD], [職種CD]";
+  return Reader("SumNisshiTerm", DataDb, rs, sql, p, CurrencyColumns({"人工合計T"}));
+}
+
+bool SumNisshiDate(Recordset& rs, int 棟区分, const std::string& day, bool before) {
+  std::string sql =
+      "SELECT [工種CD], [職種CD], SUM([人工合計]) AS [人工合計T], SUM([特殊]) AS [特殊T], "
+      "SUM([大型]) AS [大型T], SUM([中型]) AS [中型T], SUM([小型]) AS [小型T] FROM [作業日誌] "
+      "WHERE ";
+  Params p;
+  BuildingCondition(sql, p, 棟区分);
+  sql += before ? " AND [日付]<?" : " AND [日付]<=?";
+  p.push_back(D(day));
+  sql += " GROUP BY ";
+  if (棟区分 != 0) sql += "[棟区分], ";
+  sql += "[工種CD], [職種CD] ORDER BY [工種CD], [職種CD]";
+  return Reader("SumNisshiDate", DataDb, rs, sql, p, CurrencyColumns({"人工合計T"}));
+}
+
+Currency SumNinkuTotal(int 棟区分, const std::string& day, int 工種CD, int 職種CD, bool before) {
+  // The trade's codes lead the WHERE clause so the sum reads only that
+  // trade's rows through the trade index.
+  std::string sql =
+      "SELECT SUM([人工合計]) AS [人工総合計] FROM [作業日誌] WHERE [職種CD]=? AND [工種CD]=? "
+      "AND ";
+  Params p = {職種CD, 工種CD};
+  BuildingCondition(sql, p, 棟区分);
+  sql += before ? " AND [日付]<?" : " AND [日付]<=?";
+  p.push_back(D(day));
+  Value v;
+  if (!ValueOf("SumNinkuTotal", DataDb, v, sql, p, Value::Kind::Currency)) return Currency();
+  return v.AsCurrency();
+}
+
+bool SelTenki(const std::string& 棟区分, const std::string& day, std::string& 天候, int& 最高気温,
+              int& 最低気温) {
+  天候.clear();
+  最高気温 = 0;
+  最低気温 = 0;
+  Recordset rs;
+  if (!Reader("SelTenki", DataDb, rs,
+              "SELECT [天候], [最高気温], [最低気温] FROM [作業日誌] WHERE [棟区分]=? AND "
+              "[工種CD]=11 AND [職種CD]=65 AND [日付]=?",
+              {棟区分, D(day)}))
+    return false;
+  if (!rs.Eof()) {
+    天候 = rs.Text("天候");
+    最高気温 = static_cast<int>(rs.Long("最高気温"));
+    最低気温 = static_cast<int>(rs.Long("最低気温"));
+  }
+  return true;
+}
+
+bool SumSyaryou(Recordset& rs, const std::string& 棟区分, int 職種CD, const std::string& day) {
+  return Reader("SumSyaryou", DataDb, rs,
+                "SELECT SUM([特殊]) AS [特殊T], SUM([大型]) AS [大型T], SUM([中型]) AS [中型T], "
+                "SUM([小型]) AS [小型T] FROM [作業日誌] WHERE [棟区分]=? AND [職種CD]=? AND "
+                "[日付]<=? GROUP BY [棟区分], [職種CD]",
+                {棟区分, 職種CD, D(day)});
+}
+
+bool SumNinkuExcl(Recordset& rs, const std::string& 棟区分) {
+  std::string sql = "SELECT SUM([人工合計]) AS [人工計] FROM [作業日誌] WHERE ";
+  Params p;
+  if (!SyoshikiJoken.empty()) {
+    sql += "NOT (";
+    for (size_t i = 0; i < SyoshikiJoken.size(); ++i) {
+      sql += i ? " OR ([工種CD]=? AND [職種CD]=?)" : "([工種CD]=? AND [職種CD]=?)";
+      p.push_back(SyoshikiJoken[i].first);
+      p.push_back(SyoshikiJoken[i].second);
+    }
+    sql += ") AND ";
+  }
+  sql += "[棟区分]=?";
+  p.push_back(棟区分);
+  return Reader("SumNinkuExcl", DataDb, rs, sql, p, CurrencyColumns({"人工計"}));
+}
+
+bool InsNisshi(const NisshiRow& r) {
+  std::string sql =
+      "INSERT INTO [作業日誌] ([棟区分], [日付], [工種CD], [職種CD], [業者名], [人工合計]";
+  Params p = {B(r.棟区分), D(r.日付), r.工種CD, r.職種CD, r.業者名, r.人工合計};
+  for (int n = 1; n <= 4; ++n) {
+    std::string k = std::to_string(n);
+    sql += ", [人工" + k + "], [常傭" + k + "], [階" + k + "], [補足" + k + "], [内容CD" + k +
+           "], [内容" + k + "], [表示" + k + "]";
+    const auto& e = r.入力[n - 1];
+    p.insert(p.end(), {e.人工, e.常傭, e.階, e.補足, e.内容CD, e.内容, e.表示});
+  }
+  sql += ", [特殊], [大型], [中型], [小型], [天候], [最高気温], [最低気温]";
+  p.insert(p.end(), {r.特殊, r.大型, r.中型, r.小型, r.天候, r.最高気温, r.最低気温});
+  for (int n = 1; n <= 10; ++n) {
+    sql += ", [メモ" + std::to_string(n) + "]";
+    p.push_back(r.メモ[n - 1]);
+  }
+  for (int n = 1; n <= 3; ++n) {
+    sql += ", [主な作業" + std::to_string(n) + "]";
+    p.push_back(r.主な作業[n - 1]);
+  }
+  sql += ") VALUES (?";
+  for (size_t i = 1; i < p.size(); ++i) sql += ", ?";
+  sql += ")";
+  return Runner("InsNisshi", DataDb, sql, p);
+}
+
+bool SelRenzoku(Recordset& rs, int 棟区分, int 工種CD, int 職種CD) {
+  std::string sql = "SELECT * FROM [連続入力] WHERE [棟区分]=?";
+  Params p = {棟区分};
+  if (工種CD != 0 || 職種CD != 0) {
+    sql += " AND [工種CD]=? AND [職種CD]=?";
+    p.push_back(工種CD);
+    p.push_back(職種CD);
+  }
+  sql += " ORDER BY [工種CD], [職種CD]";
+  return Reader("SelRenzoku", DataDb, rs, sql, p);
+}
+
+// ---- Instruction sheet, cover page and quantities ----
+
+bool SelSiji(Recordset& rs, int 棟区分, int 工種CD, int 職種CD) {
+  std::string sql = "SELECT * FROM [作業指示書] WHERE [棟区分]=?";
+  Params p = {棟区分};
+  CodeFilters(sql, p, 工種CD, 職種CD);
+  sql += " AND [予定人工]<>0 ORDER BY [工種CD], [職種CD], [行番]";
+  return Reader("SelSiji", DataDb, rs, sql, p);
+}
+
+int CntSiji(int 棟区分, int 工種CD, int 職種CD) {
+  Value v;
+  if (!ValueOf("CntSiji", DataDb, v,
+               "SELECT COUNT(*) FROM [作業指示書] WHERE [棟区分]=? AND [工種CD]=? AND "
+               "[職種CD]=?",
+               {棟区分, 工種CD, 職種CD}))
+    return 0;
+  return static_cast<int>(v.AsLong());
+}
+
+bool SelHyoushi(Recordset& rs, int 棟区分) {
+  return Reader("SelHyoushi", DataDb, rs, "SELECT * FROM [作業指示書表紙] WHERE [棟区分]=?",
+                {棟区分}, Updatable("作業指示書表紙"));
+}
+
+bool SelSekisan(Recordset& rs, int 棟区分, int 工種CD, int 職種CD) {
+  return Reader("SelSekisan", DataDb, rs,
+                "SELECT * FROM [積算数量] WHERE [棟区分]=? AND [工種CD]=? AND [職種CD]=?",
+                {棟区分, 工種CD, 職種CD});
+}
+
+bool UpdSekisan(int 棟区分, int 工種CD, int 職種CD, const std::string& 単位, Currency 数量,
+                const FloorQuantities& floors) {
+  Params p = {単位, 数量};
+  p.insert(p.end(), floors.begin(), floors.end());
+  p.insert(p.end(), {棟区分, 工種CD, 職種CD});
+  return Runner("UpdSekisan", DataDb,
+                "UPDATE [積算数量] SET [単位]=?, [数量]=?" + FloorSetList() +
+                    " WHERE [棟区分]=? AND [工種CD]=? AND [職種CD]=?",
+                p);
+}
+
+bool InsSekisan(int 棟区分, int 工種CD, int 職種CD, const std::string& 単位, Currency 数量,
+                const FloorQuantities& floors) {
+  std::string cols = "[棟区分], [工種CD], [職種CD], [単位], [数量]";
+  std::string marks = "?, ?, ?, ?, ?";
+  for (const auto& c : FloorColumnNames()) {
+    cols += ", [" + c + "]";
+    marks += ", ?";
+  }
+  Params p = {棟区分, 工種CD, 職種CD, 単位, 数量};
+  p.insert(p.end(), floors.begin(), floors.end());
+  return Runner("InsSekisan", DataDb,
+                "INSERT INTO [積算数量] (" + cols + ") VALUES (" + marks + ")", p);
+}
+
+}  // namespace korva::AppSql

@@ -1,0 +1,76 @@
+#include "data/app_sql_detail.h"
+
+#include "data/engine/errinfo.h"
+
+namespace korva::AppSql::detail {
+
+namespace {
+
+// Set when a day parameter was not a calendar day; the next statement fails.
+std::string& BadDay() {
+  static std::string bad;
+  return bad;
+}
+
+bool Start(const char* proc) {
+  ClearErr();
+  if (BadDay().empty()) return true;
+  std::string day = BadDay();
+  BadDay().clear();
+  return Failed(proc, 3075, "日付が正しくありません: " + day);
+}
+
+bool Finish(const char* proc, bool ok) {
+  if (!ok) {
+    ErrInfo e = Err();
+    SetErr(e.number != 0 ? e.number : 3000, e.description, std::string("AppSql.") + proc);
+  }
+  return ok;
+}
+
+}  // namespace
+
+Value D(const std::string& day) {
+  if (day.empty()) return Value();
+  Value v = Value::DateText(day);
+  if (v.IsNull()) BadDay() = day;
+  return v;
+}
+
+void BuildingCondition(std::string& sql, Params& params, int 棟区分) {
+  if (棟区分 == 0) {
+    sql += "[棟区分]<>'99'";
+  } else {
+    sql += "[棟区分]=?";
+    params.push_back(Value(std::to_string(棟区分)));
+  }
+}
+
+bool Failed(const char* proc, long number, const std::string& description) {
+  SetErr(number, description, std::string("AppSql.") + proc);
+  return false;
+}
+
+bool Reader(const char* proc, engine::Database& db, Recordset& rs, const std::string& sql,
+            const Params& params, const engine::RecordsetOptions& options) {
+  if (!Start(proc)) {
+    rs.Close();
+    return false;
+  }
+  return Finish(proc, db.OpenRecordset(rs, sql, params, options));
+}
+
+bool Runner(const char* proc, engine::Database& db, const std::string& sql,
+            const Params& params) {
+  if (!Start(proc)) return false;
+  return Finish(proc, db.Execute(sql, params));
+}
+
+bool ValueOf(const char* proc, engine::Database& db, Value& out, const std::string& sql,
+             const Params& params, Value::Kind kind) {
+  out = Value();
+  if (!Start(proc)) return false;
+  return Finish(proc, db.QueryValue(out, sql, params, kind));
+}
+
+}  // namespace korva::AppSql::detail

@@ -1,0 +1,36 @@
+// Shared pieces of the AppSql functions: the failure convention and the
+// shapes of readers, runners and value readers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "data/app_sql.h"
+#include "data/engine/database.h"
+
+namespace korva::AppSql::detail {
+
+using engine::Value;
+using Params = std::vector<Value>;
+
+// A day parameter; empty gives NULL. A text that is not a day marks the call
+// as failed (see Checked).
+Value D(const std::string& day);
+// The building text of a work-log query: rule "0 means every building".
+// Appends the condition to `sql` and its value to `params`.
+void BuildingCondition(std::string& sql, Params& params, int 棟区分);
+
+// Readers, runners and value readers. Each clears the pending failure first
+// and records "AppSql.<proc>" as the source of a new one.
+[[nodiscard]] bool Reader(const char* proc, engine::Database& db, Recordset& rs,
+                          const std::string& sql, const Params& params,
+                          const engine::RecordsetOptions& options = {});
+[[nodiscard]] bool Runner(const char* proc, engine::Database& db, const std::string& sql,
+                          const Params& params);
+[[nodiscard]] bool ValueOf(const char* proc, engine::Database& db, Value& out,
+                           const std::string& sql, const Params& params,
+                           Value::Kind kind = Value::Kind::Null);
+// Records a failure of the procedure itself (not of the engine).
+bool Failed(const char* proc, long number, const std::string& description);
+
+}  // namespace korva::AppSql::detail

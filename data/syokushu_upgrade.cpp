@@ -1,0 +1,33 @@
+#include "data/syokushu_upgrade.h"
+
+#include "app/services.h"
+#include "data/app_state.h"
+
+namespace korva {
+
+int GetSyokushuFieldCount() { return MasterDb.FieldCount("職種"); }
+
+void UpgradeSyokushu() {
+  const char* columns[] = {"XL工事報告書", "XL出面報告書", "XL任意帳票"};
+  bool all = true;
+  for (const char* c : columns) {
+    bool has = false;
+    for (const auto& name : MasterDb.FieldNames("職種")) has = has || name == c;
+    if (!has && !MasterDb.AppendTextField("職種", c, 10)) all = false;
+  }
+  if (all) {
+    // A trade on several format lines takes the cells of its first line.
+    (void)MasterDb.Execute(
+        "UPDATE [職種] SET ([XL工事報告書], [XL出面報告書], [XL任意帳票]) = (SELECT "
+        "f.[XL工事報告書], f.[XL出面報告書], f.[XL任意帳票] FROM [作業日誌書式] f WHERE "
+        "f.[工種CD]=[職種].[工種CD] AND f.[職種CD]=[職種].[職種CD] ORDER BY f.[行番] LIMIT 1) "
+        "WHERE EXISTS (SELECT 1 FROM [作業日誌書式] f WHERE f.[工種CD]=[職種].[工種CD] AND "
+        "f.[職種CD]=[職種].[職種CD])");
+  }
+  ShowMsg(
+      "新機能が追加されたため、「初期設定」画面で\r\n[工事報告書],[出面報告書],[工事完了報告会]の"
+      "\r\n集計先を再度確認してください。",
+      MsgIcon::Information);
+}
+
+}  // namespace korva
