@@ -39,8 +39,12 @@ Services*& Current() {
 
 }  // namespace
 
-Services& Svc() { return *Current(); }
+Services& Svc() {
+  return *Current();
+}
 
-void SetSvc(Services* services) { Current() = services != nullptr ? services : Silent(); }
+void SetSvc(Services* services) {
+  Current() = services != nullptr ? services : Silent();
+}
 
 }  // namespace korva

@@ -1,4 +1,6 @@
 // Keeps the UI library non-empty until its first screen lands.
 namespace korva::ui {
-int UiLibraryMarker() { return 0; }
+int UiLibraryMarker() {
+  return 0;
+}
 }  // namespace korva::ui

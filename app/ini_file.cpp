@@ -1,0 +1,215 @@
+#include "app/ini_file.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string_view>
+#include <vector>
+
+#include "app/sjis.h"
+#include "data/engine/errinfo.h"
+
+namespace korva {
+
+namespace {
+
+constexpr size_t kIniBuffer = 128;
+constexpr const char* kSource = "Korva.ini";
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+    s.remove_suffix(1);
+  return s;
+}
+
+// One line of the file: its raw Shift-JIS bytes (without the line end) and
+// what it means.
+struct IniLine {
+  std::string raw;
+  enum class Kind { Other, Section, Key } kind = Kind::Other;
+  std::string name;   // section or key name, UTF-8
+  std::string value;  // key value, UTF-8, trimmed
+};
+
+IniLine ParseLine(std::string raw) {
+  IniLine line;
+  line.raw = std::move(raw);
+  std::string text = FromSjis(line.raw);
+  std::string_view t = Trim(text);
+  if (t.empty() || t.front() == ';') return line;
+  if (t.front() == '[') {
+    size_t close = t.find(']');
+    if (close == std::string_view::npos) return line;
+    line.kind = IniLine::Kind::Section;
+    line.name = Trim(t.substr(1, close - 1));
+    return line;
+  }
+  size_t eq = t.find('=');
+  if (eq == std::string_view::npos) return line;
+  line.kind = IniLine::Kind::Key;
+  line.name = Trim(t.substr(0, eq));
+  std::string_view v = Trim(t.substr(eq + 1));
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
+    v = v.substr(1, v.size() - 2);
+  }
+  line.value = v;
+  return line;
+}
+
+struct IniText {
+  std::vector<IniLine> lines;
+  std::string eol = "\r\n";
+  bool endsWithEol = true;
+};
+
+std::optional<std::string> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+IniText ParseIni(const std::string& bytes) {
+  IniText ini;
+  size_t lf = bytes.find('\n');
+  if (lf != std::string::npos && (lf == 0 || bytes[lf - 1] != '\r')) ini.eol = "\n";
+  ini.endsWithEol = bytes.empty() || bytes.back() == '\n';
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    size_t stop = end;
+    if (stop > start && bytes[stop - 1] == '\r') --stop;
+    ini.lines.push_back(ParseLine(bytes.substr(start, stop - start)));
+    start = end + 1;
+  }
+  return ini;
+}
+
+// Index range [first, last) of the section's body, or nullopt.
+struct SectionRange {
+  size_t header;
+  size_t first;
+  size_t last;
+};
+
+std::optional<SectionRange> FindSection(const IniText& ini, const std::string& section) {
+  for (size_t i = 0; i < ini.lines.size(); ++i) {
+    const IniLine& l = ini.lines[i];
+    if (l.kind != IniLine::Kind::Section || !EqualsNoCase(l.name, section)) continue;
+    size_t j = i + 1;
+    while (j < ini.lines.size() && ini.lines[j].kind != IniLine::Kind::Section)
+      ++j;
+    return SectionRange{i, i + 1, j};
+  }
+  return std::nullopt;
+}
+
+std::optional<size_t> FindKey(const IniText& ini, const SectionRange& r, const std::string& key) {
+  for (size_t i = r.first; i < r.last; ++i) {
+    const IniLine& l = ini.lines[i];
+    if (l.kind == IniLine::Kind::Key && EqualsNoCase(l.name, key)) return i;
+  }
+  return std::nullopt;
+}
+
+bool Fail(const std::string& what) {
+  SetErr(75, what, kSource);
+  return false;
+}
+
+bool ReplaceFile(const std::string& path, const std::string& bytes) {
+  std::filesystem::path target(path);
+  std::filesystem::path temp = target;
+  temp += ".tmp" + std::to_string(::getpid());
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return Fail("設定ファイルを書き込めません: " + path);
+    out << bytes;
+    out.flush();
+    if (!out) {
+      out.close();
+      std::error_code ec;
+      std::filesystem::remove(temp, ec);
+      return Fail("設定ファイルを書き込めません: " + path);
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, target, ec);
+  if (ec) {
+    std::filesystem::remove(temp, ec);
+    return Fail("設定ファイルを置き換えられません: " + path);
+  }
+  return true;
+}
+
+std::string Serialize(const IniText& ini) {
+  std::string out;
+  for (size_t i = 0; i < ini.lines.size(); ++i) {
+    out += ini.lines[i].raw;
+    if (i + 1 < ini.lines.size() || ini.endsWithEol) out += ini.eol;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool GetIniString(const std::string& section, const std::string& key, const std::string& filePath,
+                  std::string& value) {
+  std::optional<std::string> bytes = ReadBytes(filePath);
+  if (!bytes) return false;
+  IniText ini = ParseIni(*bytes);
+  std::optional<SectionRange> r = FindSection(ini, section);
+  if (!r) return false;
+  std::optional<size_t> k = FindKey(ini, *r, key);
+  if (!k) return false;
+  std::string sjis = ToSjis(ini.lines[*k].value);
+  std::string_view kept = SjisPrefix(sjis, kIniBuffer - 1);
+  if (kept.empty()) return false;
+  value = FromSjis(kept);
+  return true;
+}
+
+bool WriteIniString(const std::string& section, const std::string& key, const std::string& value,
+                    const std::string& filePath) {
+  if (value.find_first_of("\r\n") != std::string::npos) {
+    return Fail("設定値に改行は使えません: " + key);
+  }
+  bool keyOk = true;
+  bool valueOk = true;
+  bool sectionOk = true;
+  std::string line = ToSjis(key, &keyOk) + "=" + ToSjis(value, &valueOk);
+  std::string header = "[" + ToSjis(section, &sectionOk) + "]";
+  if (!keyOk || !valueOk || !sectionOk)
+    return Fail("設定値に Shift-JIS で表せない文字があります: " + value);
+
+  std::error_code ec;
+  bool exists = std::filesystem::exists(filePath, ec);
+  std::optional<std::string> bytes = exists ? ReadBytes(filePath) : std::string();
+  if (!bytes) return Fail("設定ファイルを読み込めません: " + filePath);
+  IniText ini = ParseIni(*bytes);
+  std::optional<SectionRange> r = FindSection(ini, section);
+  if (!r) {
+    ini.lines.push_back(ParseLine(header));
+    ini.lines.push_back(ParseLine(line));
+  } else if (std::optional<size_t> k = FindKey(ini, *r, key)) {
+    ini.lines[*k] = ParseLine(line);
+  } else {
+    // After the section's last non-blank line, before any blank separator.
+    size_t at = r->last;
+    while (at > r->first && Trim(ini.lines[at - 1].raw).empty())
+      --at;
+    ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(at), ParseLine(line));
+  }
+  ini.endsWithEol = true;
+  return ReplaceFile(filePath, Serialize(ini));
+}
+
+}  // namespace korva
