@@ -102,10 +102,84 @@ struct NisshiRow {
 // (SyoshikiJoken of app_state.h).
 [[nodiscard]] bool SumNinkuExcl(Recordset& rs, const std::string& 棟区分);
 [[nodiscard]] bool InsNisshi(const NisshiRow& row);
+// Updates the row of (棟区分, 日付, 工種CD, 職種CD) with the columns of one
+// mode, taken from `values`; every mode also sets 天候, 最高気温, 最低気温.
+enum class NisshiMode { Daily = 0, Vehicles = 1, MainWorks = 2, Memo = 3, Temperatures = 4 };
+[[nodiscard]] bool UpdNisshi(NisshiMode mode, const NisshiRow& values);
+// Contractor, parts and contents of a row (edits of the instruction sheet).
+[[nodiscard]] bool UpdNisshiNaiyou(const std::string& 棟区分, const std::string& day, int 工種CD,
+                                   int 職種CD, const std::string& 業者名,
+                                   const std::array<std::string, 4>& 補足,
+                                   const std::array<std::string, 4>& 内容);
+// Deletes every row of the building's day, the fixed staff's included.
+[[nodiscard]] bool DelNisshi(int 棟区分, const std::string& day);
+// Deletes the row of one trade of the building's day.
+[[nodiscard]] bool DelNisshiSyokushu(int 棟区分, const std::string& day, int 工種CD, int 職種CD);
+// Totals of the building's trades outside the format: the day's man-days and
+// vehicles (人工合計の合計, 特殊の合計 … 小型の合計), and the man-days up to
+// and including the day (人工合計の合計).
+[[nodiscard]] bool SumKanryou(Recordset& dayTotals, Recordset& cumulative, int 棟区分,
+                              const std::string& day);
+// Distinct (階, 補足, 内容) of the building's day with a content.
+[[nodiscard]] bool SelNaiyouDay(Recordset& rs, const std::string& 棟区分, const std::string& day);
+// Distinct (階, 補足, 内容) of one trade over all days and buildings.
+[[nodiscard]] bool SelNaiyouList(Recordset& rs, int 工種CD, int 職種CD);
+// Per entry: (階, 補足, 内容, 人工内訳合計) of the building's trade, all days,
+// the four groupings one after the other.
+[[nodiscard]] bool SumNaiyou(Recordset& rs, const std::string& 棟区分, int 職種CD);
+// Man-days of the building's trade that are not day labour, on one floor
+// (empty: every floor), all days.
+[[nodiscard]] Currency SumNinkuKai(const std::string& 棟区分, int 職種CD, const std::string& 階);
+
+// One row of 連続入力.
+struct RenzokuRow {
+  int 棟区分 = 0;
+  int 工種CD = 0;
+  int 職種CD = 0;
+  std::string 業者名;
+  Currency 人工合計;
+  struct Entry {
+    Currency 人工;
+    int 常傭 = 0;
+    std::string 補足;
+    int 内容CD = 0;
+    std::string 内容;
+  };
+  std::array<Entry, 4> 入力;
+};
 [[nodiscard]] bool SelRenzoku(Recordset& rs, int 棟区分, int 工種CD, int 職種CD);
+[[nodiscard]] bool UpdRenzoku(const RenzokuRow& row);
+[[nodiscard]] bool InsRenzoku(const RenzokuRow& row);
 
 // ---- Instruction sheet, cover page and quantities ----
 
+// One row of 作業指示書.
+struct SijiRow {
+  int 棟区分 = 0;
+  int 工種CD = 0;
+  int 職種CD = 0;
+  int 行番 = 0;
+  std::string 業者名;
+  std::string 責任者;
+  Currency 予定人工;
+  struct Slot {
+    std::string 階;
+    std::string 内容補足;
+    std::string 作業内容;
+    std::string 内容コメント;
+    int 安全留意点CD = 0;
+    std::string 安全留意点;
+    std::string 安全コメント;
+  };
+  std::array<Slot, 4> 入力;
+};
+// Full: 行番, 業者名, 責任者, 予定人工 and per slot everything but the floor.
+// Log: 行番, 業者名, 予定人工 and per slot floor, supplement and content.
+// Clear: every row of every building loses contractor, planned man-days,
+// supplements and contents (the row argument is not used).
+enum class SijiMode { Full = 0, Log = 1, Clear = 2 };
+[[nodiscard]] bool UpdSiji(SijiMode mode, const SijiRow& row);
+[[nodiscard]] bool InsSiji(const SijiRow& row);
 [[nodiscard]] bool SelSiji(Recordset& rs, int 棟区分, int 工種CD, int 職種CD);
 [[nodiscard]] int CntSiji(int 棟区分, int 工種CD, int 職種CD);
 [[nodiscard]] bool SelHyoushi(Recordset& rs, int 棟区分);  // updatable

@@ -231,47 +231,11 @@ bool SumSyaryou(Recordset& rs, const std::string& 棟区分, int 職種CD, const
 }
 
 bool SumNinkuExcl(Recordset& rs, const std::string& 棟区分) {
-  std::string sql = "SELECT SUM([人工合計]) AS [人工計] FROM [作業日誌] WHERE ";
   Params p;
-  if (!SyoshikiJoken.empty()) {
-    sql += "NOT (";
-    for (size_t i = 0; i < SyoshikiJoken.size(); ++i) {
-      sql += i ? " OR ([工種CD]=? AND [職種CD]=?)" : "([工種CD]=? AND [職種CD]=?)";
-      p.push_back(SyoshikiJoken[i].first);
-      p.push_back(SyoshikiJoken[i].second);
-    }
-    sql += ") AND ";
-  }
-  sql += "[棟区分]=?";
+  std::string sql =
+      "SELECT SUM([人工合計]) AS [人工計] FROM [作業日誌] WHERE " + NotInFormat(p) + "[棟区分]=?";
   p.push_back(棟区分);
   return Reader("SumNinkuExcl", DataDb, rs, sql, p, CurrencyColumns({"人工計"}));
-}
-
-bool InsNisshi(const NisshiRow& r) {
-  std::string sql =
-      "INSERT INTO [作業日誌] ([棟区分], [日付], [工種CD], [職種CD], [業者名], [人工合計]";
-  Params p = {B(r.棟区分), D(r.日付), r.工種CD, r.職種CD, r.業者名, r.人工合計};
-  for (int n = 1; n <= 4; ++n) {
-    std::string k = std::to_string(n);
-    sql += ", [人工" + k + "], [常傭" + k + "], [階" + k + "], [補足" + k + "], [内容CD" + k +
-           "], [内容" + k + "], [表示" + k + "]";
-    const auto& e = r.入力[n - 1];
-    p.insert(p.end(), {e.人工, e.常傭, e.階, e.補足, e.内容CD, e.内容, e.表示});
-  }
-  sql += ", [特殊], [大型], [中型], [小型], [天候], [最高気温], [最低気温]";
-  p.insert(p.end(), {r.特殊, r.大型, r.中型, r.小型, r.天候, r.最高気温, r.最低気温});
-  for (int n = 1; n <= 10; ++n) {
-    sql += ", [メモ" + std::to_string(n) + "]";
-    p.push_back(r.メモ[n - 1]);
-  }
-  for (int n = 1; n <= 3; ++n) {
-    sql += ", [主な作業" + std::to_string(n) + "]";
-    p.push_back(r.主な作業[n - 1]);
-  }
-  sql += ") VALUES (?";
-  for (size_t i = 1; i < p.size(); ++i) sql += ", ?";
-  sql += ")";
-  return Runner("InsNisshi", DataDb, sql, p);
 }
 
 bool SelRenzoku(Recordset& rs, int 棟区分, int 工種CD, int 職種CD) {

@@ -46,6 +46,36 @@ void BuildingCondition(std::string& sql, Params& params, int 棟区分) {
   }
 }
 
+std::string InsertSql(const std::string& table, const Fields& fields, Params& params) {
+  std::string cols, marks;
+  for (const auto& [name, value] : fields) {
+    cols += (cols.empty() ? "[" : ", [") + name + "]";
+    marks += marks.empty() ? "?" : ", ?";
+    params.push_back(value);
+  }
+  return "INSERT INTO [" + table + "] (" + cols + ") VALUES (" + marks + ")";
+}
+
+std::string SetList(const Fields& fields, Params& params) {
+  std::string set;
+  for (const auto& [name, value] : fields) {
+    set += (set.empty() ? "[" : ", [") + name + "]=?";
+    params.push_back(value);
+  }
+  return set;
+}
+
+std::string NotInFormat(Params& params) {
+  if (SyoshikiJoken.empty()) return {};
+  std::string sql = "NOT (";
+  for (size_t i = 0; i < SyoshikiJoken.size(); ++i) {
+    sql += i ? " OR ([工種CD]=? AND [職種CD]=?)" : "([工種CD]=? AND [職種CD]=?)";
+    params.push_back(SyoshikiJoken[i].first);
+    params.push_back(SyoshikiJoken[i].second);
+  }
+  return sql + ") AND ";
+}
+
 bool Failed(const char* proc, long number, const std::string& description) {
   SetErr(number, description, std::string("AppSql.") + proc);
   return false;

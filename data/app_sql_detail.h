@@ -20,6 +20,17 @@ Value D(const std::string& day);
 // Appends the condition to `sql` and its value to `params`.
 void BuildingCondition(std::string& sql, Params& params, int 棟区分);
 
+// Column-value lists of INSERT and UPDATE statements.
+using Fields = std::vector<std::pair<std::string, Value>>;
+// "INSERT INTO [t] ([a], [b]) VALUES (?, ?)", the values appended to params.
+std::string InsertSql(const std::string& table, const Fields& fields, Params& params);
+// "[a]=?, [b]=?", the values appended to params.
+std::string SetList(const Fields& fields, Params& params);
+
+// "NOT ((工種CD=? AND 職種CD=?) OR …) AND " for the trades of the format
+// (SyoshikiJoken); nothing when the format is empty.
+std::string NotInFormat(Params& params);
+
 // Readers, runners and value readers. Each clears the pending failure first
 // and records "AppSql.<proc>" as the source of a new one.
 [[nodiscard]] bool Reader(const char* proc, engine::Database& db, Recordset& rs,
