@@ -235,6 +235,8 @@ bool Database::Configure() {
   // Site folders may sit on a shared drive: a rollback journal, not WAL.
   sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
   sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+  // Years of daily logs stay in memory once read: 64 MiB of page cache.
+  sqlite3_exec(db_, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
   for (int argc : {1, 3}) {
     if (sqlite3_create_function_v2(db_, "Last", argc, SQLITE_UTF8, nullptr, nullptr, LastStep,
                                    LastFinal, nullptr) != SQLITE_OK)

@@ -1,0 +1,37 @@
+// Shared pieces of the benchmarks: demo sites made once per run and a
+// reporter that keeps each benchmark's time per iteration.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace korva::bench {
+
+// Makes (once per run) a demo product folder with a site of `months` months
+// ending on a fixed day, and returns the site's data and master paths.
+struct SitePaths {
+  std::string data;
+  std::string master;
+};
+SitePaths DemoSite(int months);
+
+// Opens the site as the process-wide databases.
+void OpenSite(const SitePaths& site);
+
+class TimeKeeper : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override;
+  double Micros(const std::string& name) const;
+
+ private:
+  std::map<std::string, double> micros_;
+};
+
+// Runs the registered benchmarks, prints each and the ratio line
+// "ratio: R" of `slow` over `fast` (microseconds per iteration).
+int RunWithRatio(int argc, char** argv, const std::string& slow, const std::string& fast);
+
+}  // namespace korva::bench

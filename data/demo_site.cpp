@@ -1,0 +1,412 @@
+#include "data/demo_site.h"
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "app/ini_file.h"
+#include "data/app_sql.h"
+#include "data/engine/errinfo.h"
+#include "data/master_seed.h"
+#include "data/schema.h"
+
+namespace korva {
+
+namespace fs = std::filesystem;
+using engine::Currency;
+using engine::Date;
+using engine::Value;
+
+namespace {
+
+constexpr int kBasements = 1;
+constexpr int kFloors = 8;
+
+// When in the project (0 = start, 1 = end) each work type is on site.
+struct Phase {
+  double from, to;
+};
+Phase PhaseOf(int 工種CD) {
+  static const Phase phases[] = {{0.0, 1.0},  {0.0, 0.15},  {0.02, 0.14}, {0.1, 0.58},
+                                 {0.15, 0.5}, {0.42, 0.88}, {0.5, 0.98},  {0.18, 1.0},
+                                 {0.84, 1.0}, {0.0, 1.0},   {0.0, 1.0}};
+  return phases[工種CD - 1];
+}
+
+const std::vector<std::vector<std::string>>& Contents() {
+  static const std::vector<std::vector<std::string>> c = {
+      {"外部足場組立", "外部足場盤替え", "仮設照明設置", "場内清掃", "資材揚重", "養生ネット張り"},
+      {"根切り", "残土搬出", "床付け", "埋戻し", "山留め架設"},
+      {"杭打設", "杭頭処理", "地盤改良", "砕石敷込み"},
+      {"型枠建込み", "型枠解体", "柱・壁配筋", "スラブ配筋", "コンクリート打設", "ガス圧接",
+       "墨出し"},
+      {"鉄骨建方", "本締め", "現場溶接", "デッキ敷込み", "耐火被覆吹付"},
+      {"ALC取付", "サッシ取付", "ガラス取付", "屋上防水", "外壁タイル張り", "シーリング",
+       "外壁吹付"},
+      {"軽鉄下地", "ボード張り", "クロス張り", "床仕上げ", "左官仕上げ", "建具吊込み", "塗装"},
+      {"配管", "配線", "ダクト設置", "器具付け", "スリーブ入れ", "試運転調整"},
+      {"外構ブロック積み", "植栽", "舗装", "フェンス設置"},
+      {"場内警備", "交通誘導", "事務処理"},
+      {"施工管理"}};
+  return c;
+}
+
+const char* const kPrefixes[] = {"大和", "東邦", "三協", "丸栄", "北斗", "光進", "新和", "富士",
+                                 "日進", "昭栄", "中央", "平和", "朝日", "共栄", "大成", "協和"};
+const char* const kSuffixes[] = {"工業(株)", "建設(株)", "(有)", "工務店", "興業(株)"};
+const char* const kPersons[] = {"佐藤", "鈴木", "高橋", "田中", "伊藤", "渡辺", "山本",
+                                "中村", "小林", "加藤", "吉田", "山田", "佐々木", "山口",
+                                "松本", "井上", "木村", "林",   "斎藤", "清水"};
+const char* const kParts[] = {"基礎", "柱", "梁", "壁", "スラブ", "階段", "外壁", "屋上",
+                              "共用廊下", "住戸内", "EVホール", "機械室"};
+const char* const kMemos[] = {"安全パトロール実施", "近隣挨拶回り", "設計事務所 定例打合せ",
+                              "発注者 来場", "消防署 中間検査", "工程会議 10:00～",
+                              "新規入場者教育 3名", "場内整理整頓日", "朝礼 安全当番 交代",
+                              "重機点検 実施", "残土搬出 車両10台", "構造躯体 配筋検査"};
+
+struct Contractor {
+  std::string name;
+  std::string persons[4];
+};
+
+class Generator {
+ public:
+  Generator(const DemoOptions& o, Date first, Date last)
+      : opt_(o), first_(first), last_(last), rnd_(20240401) {}
+
+  bool Run() {
+    return Settings() && Masters() && Logs() && Renzoku() && Siji() && Hyoushi() && Sekisan();
+  }
+
+ private:
+  int Rand(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd_); }
+  bool Chance(double p) { return std::bernoulli_distribution(p)(rnd_); }
+  const std::string& PickS(const std::vector<std::string>& v) { return v[Rand(0, v.size() - 1)]; }
+
+  double Progress(Date d) const {
+    double span = static_cast<double>(last_.ToDayNumber() - first_.ToDayNumber());
+    return span <= 0 ? 1.0 : (d.ToDayNumber() - first_.ToDayNumber()) / span;
+  }
+
+  static bool IsHoliday(Date d) {
+    if (d.Weekday() == 0) return true;
+    if ((d.month == 12 && d.day >= 29) || (d.month == 1 && d.day <= 3)) return true;
+    return d.month == 8 && d.day >= 13 && d.day <= 16;
+  }
+
+  bool Settings() {
+    AppSql::SyokiSettei s;
+    s.工事名称 = "（仮称）" + opt_.name + " 共同住宅新築工事";
+    s.記録開始日 = first_.ToSlashText();
+    s.マスタＤＢ名 = MasterDbPath;
+    s.日報ＤＢ名 = DataDbPath;
+    s.棟別指示 = 1;
+    s.地下 = kBasements;
+    s.地上 = kFloors;
+    return AppSql::UpdSyokiSettei(s) && AppSql::InsTou(1, "A棟（住宅棟）") &&
+           AppSql::InsTou(2, "B棟（店舗棟）");
+  }
+
+  bool Masters() {
+    if (!MasterDb.BeginTrans()) return false;
+    bool ok = true;
+    int k = 0;
+    for (const auto& t : SeedTrades()) {
+      for (int i = 0; ok && i < (t.工種CD >= 10 ? 1 : 2); ++i) {
+        Contractor c;
+        std::string trade = t.職種名;
+        if (trade.size() > 3 && trade.compare(trade.size() - 3, 3, "工") == 0)
+          trade.resize(trade.size() - 3);
+        c.name = t.工種CD >= 10 ? (t.工種CD == 10 ? std::string("(株)セキュリティ東京") : std::string("自社"))
+                               : std::string(kPrefixes[k % 16]) + trade +
+                                     kSuffixes[k % 5];
+        ++k;
+        for (auto& p : c.persons) p = Pick(kPersons);
+        ok = AppSql::InsGyousya(c.name, c.persons[0], c.persons[1], c.persons[2], c.persons[3]);
+        contractors_[t.職種CD].push_back(c);
+      }
+      for (const auto& content : Contents()[t.工種CD - 1]) {
+        ok = ok && AppSql::InsSagyou(t.工種CD, t.職種CD, content);
+        contentIds_[{t.職種CD, content}] = static_cast<int>(MasterDb.LastInsertRowId());
+      }
+    }
+    if (!ok) {
+      (void)MasterDb.Rollback();
+      return false;
+    }
+    return MasterDb.CommitTrans();
+  }
+
+  std::string FloorAt(int 工種CD, double t) {
+    Phase p = PhaseOf(工種CD);
+    double f = (t - p.from) / (p.to - p.from);
+    int level = static_cast<int>(f * (kFloors + 2)) + Rand(-1, 0);
+    if (level <= 0) return "B1F";
+    if (level > kFloors) return "RF";
+    return std::to_string(level) + "F";
+  }
+
+  void Vehicles(AppSql::NisshiRow& r) {
+    switch (r.職種CD) {
+      case 14: r.大型 = Rand(3, 9); break;   // concrete mixers
+      case 5: r.大型 = Rand(2, 10); break;   // earth out
+      case 15: r.特殊 = 1; r.大型 = Rand(1, 4); break;
+      case 11: r.中型 = Rand(0, 2); break;
+      default:
+        if (Chance(0.25)) r.小型 = Rand(1, 2);
+        if (Chance(0.1)) r.中型 = 1;
+    }
+  }
+
+  AppSql::NisshiRow TradeRow(int building, Date d, const SeedTrade& t, double prog) {
+    AppSql::NisshiRow r;
+    r.棟区分 = building;
+    r.日付 = d.ToSlashText();
+    r.工種CD = t.工種CD;
+    r.職種CD = t.職種CD;
+    const auto& cs = contractors_[t.職種CD];
+    r.業者名 = cs[(d.month / 4 + building) % cs.size()].name;
+    bool staff = t.工種CD >= 10;
+    int entries = staff ? 1 : Rand(1, 3);
+    const auto& contents = Contents()[t.工種CD - 1];
+    for (int n = 0; n < entries; ++n) {
+      auto& e = r.入力[n];
+      e.人工 = staff ? Currency::FromUnits(t.職種CD == 63 ? 2 : 1)
+                     : Currency::FromRaw(5000 * Rand(1, n == 0 ? 12 : 6));
+      e.常傭 = !staff && Chance(0.05) ? 1 : 0;
+      if (t.工種CD >= 4 && t.工種CD <= 8) e.階 = FloorAt(t.工種CD, prog);
+      if (!staff) e.補足 = Pick(kParts);
+      e.内容 = staff ? contents[0] : PickS(contents);
+      e.内容CD = contentIds_[{t.職種CD, e.内容}];
+      e.表示 = 1;
+      r.人工合計 += e.人工;
+    }
+    Vehicles(r);
+    if (staff) r.特殊 = r.大型 = r.中型 = r.小型 = 0;
+    return r;
+  }
+
+  void DayInformation(AppSql::NisshiRow& r, Date d, const std::vector<std::string>& works) {
+    static const int kHigh[] = {10, 11, 14, 19, 23, 26, 30, 31, 27, 22, 17, 12};
+    bool rain = Chance(0.25);
+    r.天候 = rain ? (d.month <= 2 && Chance(0.2) ? "雪" : "雨") : Pick({"晴れ", "曇り", "晴れ時々曇り"});
+    r.最高気温 = kHigh[d.month - 1] + Rand(-3, 3) - (rain ? 2 : 0);
+    r.最低気温 = r.最高気温 - Rand(5, 10);
+    for (int m = 0; m < 10; ++m)
+      if (Chance(m == 0 ? 0.5 : 0.08)) r.メモ[m] = Pick(kMemos);
+    for (int w = 0; w < 3 && w < static_cast<int>(works.size()); ++w) r.主な作業[w] = works[w];
+  }
+
+  template <size_t N>
+  const char* Pick(const char* const (&a)[N]) {
+    return a[Rand(0, N - 1)];
+  }
+  const char* Pick(std::initializer_list<const char*> l) { return l.begin()[Rand(0, l.size() - 1)]; }
+
+  bool Logs() {
+    if (!DataDb.BeginTrans()) return false;
+    bool ok = true;
+    for (Date d = first_; ok && d <= last_; d = d.AddDays(1)) {
+      if (IsHoliday(d)) continue;
+      double prog = Progress(d);
+      for (int b = 1; ok && b <= 2; ++b) {
+        std::vector<std::string> works;
+        const SeedTrade* info = nullptr;
+        for (const auto& t : SeedTrades()) {
+          if (t.工種CD == 11) {
+            info = &t;
+            continue;
+          }
+          Phase p = PhaseOf(t.工種CD);
+          if (prog < p.from || prog > p.to) continue;
+          if (t.工種CD < 10 && !Chance(0.72)) continue;
+          auto r = TradeRow(b, d, t, prog);
+          if (works.size() < 3 && t.工種CD < 10 && !r.入力[0].内容.empty())
+            works.push_back(r.入力[0].階 + (r.入力[0].階.empty() ? "" : " ") + r.入力[0].内容);
+          ok = ok && AppSql::InsNisshi(r);
+          last_rows_[{b, t.職種CD}] = r;
+        }
+        auto r = TradeRow(b, d, *info, prog);
+        DayInformation(r, d, works);
+        ok = ok && AppSql::InsNisshi(r);
+        last_rows_[{b, info->職種CD}] = r;
+      }
+    }
+    ok = ok && AppSql::UpdKanriLastDate(LastWorkingDay().ToSlashText());
+    if (!ok) {
+      (void)DataDb.Rollback();
+      return false;
+    }
+    return DataDb.CommitTrans();
+  }
+
+  Date LastWorkingDay() const {
+    Date d = last_;
+    while (IsHoliday(d)) d = d.AddDays(-1);
+    return d;
+  }
+
+  bool Renzoku() {
+    bool ok = true;
+    for (const auto& [key, r] : last_rows_) {
+      bool keep = r.工種CD == 11 || r.職種CD == 63 || r.職種CD == 64;
+      std::string cols = "[棟区分], [工種CD], [職種CD], [業者名], [人工合計]";
+      std::vector<Value> p = {key.first, r.工種CD, r.職種CD, r.業者名,
+                                 keep ? r.人工合計 : Currency()};
+      for (int n = 1; n <= 4; ++n) {
+        std::string k = std::to_string(n);
+        cols += ", [人工" + k + "], [常傭" + k + "], [補足" + k + "], [内容CD" + k + "], [内容" + k + "]";
+        const auto& e = r.入力[n - 1];
+        if (keep) p.insert(p.end(), {e.人工, e.常傭, e.補足, e.内容CD, e.内容});
+        else p.insert(p.end(), {Currency(), 0, "", 0, ""});
+      }
+      ok = ok && Insert("連続入力", cols, p);
+    }
+    return ok;
+  }
+
+  bool Insert(const std::string& table, const std::string& cols, const std::vector<Value>& p) {
+    std::string marks = "?";
+    for (size_t i = 1; i < p.size(); ++i) marks += ", ?";
+    return DataDb.Execute("INSERT INTO [" + table + "] (" + cols + ") VALUES (" + marks + ")", p);
+  }
+
+  bool Siji() {
+    bool ok = true;
+    std::string day = LastWorkingDay().ToSlashText();
+    for (const auto& [key, r] : last_rows_) {
+      if (r.日付 != day || r.工種CD >= 10) continue;
+      const auto& c = contractors_[r.職種CD][0];
+      std::string cols = "[棟区分], [工種CD], [職種CD], [行番], [業者名], [責任者], [予定人工]";
+      std::vector<Value> p = {key.first, r.工種CD, r.職種CD, 0, r.業者名, c.persons[0], r.人工合計};
+      for (int n = 1; n <= 4; ++n) {
+        std::string k = std::to_string(n);
+        cols += ", [階" + k + "], [内容補足" + k + "], [作業内容" + k + "], [内容コメント" + k +
+                "], [安全留意点CD" + k + "], [安全留意点" + k + "], [安全コメント" + k + "]";
+        const auto& e = r.入力[n - 1];
+        bool used = !e.内容.empty();
+        p.insert(p.end(), {e.階, e.補足, e.内容, used ? "墨出し位置の確認" : "", used ? 1 : 0,
+                           used ? "安全帯の使用徹底" : "", used ? "朝礼時に周知" : ""});
+      }
+      ok = ok && Insert("作業指示書", cols, p);
+    }
+    return ok;
+  }
+
+  bool Hyoushi() {
+    bool ok = true;
+    for (int b = 1; b <= 2; ++b) {
+      std::string cols =
+          "[棟区分], [安全目標], [品質方針1], [品質方針2], [環境目標1], [環境目標2], "
+          "[今月の安全目標], [今週の安全当番会社], [今週の安全当番担当], [ワイヤー点検色]";
+      std::vector<Value> p = {b, "無事故・無災害で竣工を迎えよう", "お客様に満足いただける品質の確保",
+                                 "自主検査の徹底", "産業廃棄物の分別と削減", "騒音・振動の低減",
+                                 "墜落・転落災害の防止", contractors_[10][0].name,
+                                 contractors_[10][0].persons[0], "青"};
+      static const char* kLift[] = {"タワークレーン", "25tラフター", "ロングスパンEV"};
+      for (int n = 1; n <= 3; ++n) {
+        std::string k = std::to_string(n);
+        cols += ", [搬入業者" + k + "], [搬入時自" + k + "], [搬入分自" + k + "], [搬入時至" + k +
+                "], [搬入分至" + k + "], [搬入台数" + k + "], [揚重機等" + k + "], [担当者" + k + "]";
+        const auto& c = contractors_[9 + n][0];
+        p.insert(p.end(), {c.name, std::to_string(7 + n), "30", std::to_string(9 + n), "00",
+                           Rand(1, 4), kLift[n - 1], c.persons[1]});
+      }
+      static const char* kEvents[] = {"安全朝礼", "定例打合せ"};
+      static const char* kOrders[] = {"開口部の養生を確認すること", "重機作業時は誘導員を配置すること",
+                                      "作業終了時に清掃・片付けを行うこと"};
+      for (int n = 1; n <= 3; ++n) {
+        std::string k = std::to_string(n);
+        cols += ", [本日行事" + k + "], [行事時自" + k + "], [行事分自" + k + "], [行事時至" + k +
+                "], [行事分至" + k + "], [指示事項" + k + "]";
+        bool ev = n <= 2;
+        p.insert(p.end(), {ev ? kEvents[n - 1] : "", ev ? (n == 1 ? "8" : "13") : "",
+                           ev ? "00" : "", ev ? (n == 1 ? "8" : "14") : "", ev ? "15" : "",
+                           kOrders[n - 1]});
+      }
+      ok = ok && Insert("作業指示書表紙", cols, p);
+    }
+    return ok;
+  }
+
+  bool Sekisan() {
+    struct Q {
+      int k, s;
+      const char* unit;
+      int perFloor;
+    } qs[] = {{4, 10, "m2", 1850}, {4, 11, "t", 42}, {4, 14, "m3", 620}, {6, 23, "m2", 480}};
+    bool ok = true;
+    for (int b = 1; b <= 2; ++b) {
+      for (const auto& q : qs) {
+        AppSql::FloorQuantities f{};
+        Currency total;
+        for (int id = 1; id <= 40; ++id) {
+          bool has = id == 6 || (id >= 8 && id <= 7 + kFloors) || id == 38;
+          if (!has) continue;
+          f[id - 1] = Currency::FromUnits(q.perFloor * (b == 1 ? 10 : 6) / 10 + Rand(0, 20));
+          total += f[id - 1];
+        }
+        ok = ok && AppSql::InsSekisan(b, q.k, q.s, q.unit, total, f);
+      }
+    }
+    return ok;
+  }
+
+  DemoOptions opt_;
+  Date first_, last_;
+  std::mt19937 rnd_;
+  std::map<int, std::vector<Contractor>> contractors_;
+  std::map<std::pair<int, int>, AppSql::NisshiRow> last_rows_;
+  std::map<std::pair<int, std::string>, int> contentIds_;
+};
+
+Date Yesterday() {
+  auto now = std::chrono::system_clock::now();
+  auto days = std::chrono::floor<std::chrono::days>(now).time_since_epoch().count();
+  return Date::FromDayNumber(days - 1);
+}
+
+}  // namespace
+
+bool MakeBlankDatabases(const std::string& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  return CreateBlankDataDb((fs::path(dir) / "Nippou.accdb").string()) &&
+         CreateBlankMasterDb((fs::path(dir) / "Master.accdb").string());
+}
+
+bool MakeDemoSite(const std::string& productDir, const DemoOptions& options) {
+  fs::path product(productDir);
+  fs::path site = product / "作業所" / options.name;
+  std::error_code ec;
+  for (const char* sub : {"SYSTEM", "MST", "FILE", "TEMP"}) fs::create_directories(product / sub, ec);
+  fs::create_directories(site, ec);
+  if (ec) {
+    SetErr(ec.value(), "フォルダを作成できません: " + ec.message(), "Korva.DemoSite");
+    return false;
+  }
+  if (!MakeBlankDatabases((product / "MST").string())) return false;
+  for (const char* f : {"Nippou.accdb", "Master.accdb"}) {
+    if (!fs::copy_file(product / "MST" / f, site / f, ec)) {
+      SetErr(ec.value(), "ファイルをコピーできません: " + (site / f).string(), "Korva.DemoSite");
+      return false;
+    }
+  }
+  DataDbPath = (site / "Nippou.accdb").string();
+  MasterDbPath = (site / "Master.accdb").string();
+  if (!AppSql::OpenDB()) return false;
+  Date last = options.lastDay.empty() ? Yesterday()
+                                      : Date::Parse(options.lastDay).value_or(Yesterday());
+  int months = options.months < 1 ? 1 : options.months;
+  Date first = last.AddDays(-static_cast<int64_t>(months * 30.44));
+  Generator gen(options, first, last);
+  if (!gen.Run()) return false;
+  std::string ini = (product / "SYSTEM" / "Korva.ini").string();
+  return WriteIniString("DB", "Data", DataDbPath, ini) &&
+         WriteIniString("DB", "Master", MasterDbPath, ini) &&
+         WriteIniString("工事報告書", "行数", "38", ini);
+}
+
+}  // namespace korva

@@ -1,0 +1,23 @@
+// A whole product folder with a demo work site: SYSTEM with its Korva.ini,
+// MST with the blank files, 作業所/<name>/ with both databases filled with
+// months of realistic daily logs, FILE and TEMP.
+#pragma once
+
+#include <string>
+
+namespace korva {
+
+struct DemoOptions {
+  std::string name = "デモ作業所";
+  int months = 3;
+  // Last recorded day ("yyyy/mm/dd"); empty means yesterday.
+  std::string lastDay;
+};
+
+// Writes the blank databases into `dir` ("Nippou.accdb", "Master.accdb").
+[[nodiscard]] bool MakeBlankDatabases(const std::string& dir);
+
+// Builds the product folder. Leaves the databases open as DataDb/MasterDb.
+[[nodiscard]] bool MakeDemoSite(const std::string& productDir, const DemoOptions& options);
+
+}  // namespace korva

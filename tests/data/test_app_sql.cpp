@@ -1,0 +1,347 @@
+// AppSql against blank site databases: opening, statement building with
+// bound values, the work-log queries and sums, the master lookups, the
+// format tables, read-only files and the trades upgrade.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "data/engine/errinfo.h"
+#include "data/syokushu_upgrade.h"
+#include "fixture.h"
+
+using namespace korva;
+using namespace korva::AppSql;
+using engine::Currency;
+using engine::Value;
+using korva::test::SiteTest;
+using korva::test::TempDir;
+
+namespace {
+
+Currency C(const char* s) { return *Currency::Parse(s); }
+
+NisshiRow Row(int building, const char* day, int kousyu, int syokushu, const char* ninku) {
+  NisshiRow r;
+  r.棟区分 = building;
+  r.日付 = day;
+  r.工種CD = kousyu;
+  r.職種CD = syokushu;
+  r.人工合計 = C(ninku);
+  r.入力[0].人工 = C(ninku);
+  return r;
+}
+
+int Count(Recordset& rs) {
+  int n = 0;
+  for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(OpenDB, RefusesBadFilesWithItsMessagesAndCreatesNothing) {
+  TempDir dir;
+  korva::test::RecordingServices svc;
+  SetSvc(&svc);
+  ASSERT_TRUE(CreateBlankDataDb(dir.File("Nippou.accdb")));
+  ASSERT_TRUE(CreateBlankMasterDb(dir.File("Master.accdb")));
+  const std::string dataMsg =
+      "データファイルの接続に失敗しました.\rINIファイルのデータファイルを確認してください．";
+  const std::string masterMsg =
+      "マスタファイルの接続に失敗しました.\rINIファイルのマスタファイルを確認してください．";
+  struct Case {
+    std::string data, master, message;
+  } cases[] = {
+      {dir.File("missing.accdb"), dir.File("Master.accdb"), dataMsg},
+      {dir.path().string(), dir.File("Master.accdb"), dataMsg},
+      {dir.Write("junk.accdb", std::string(5000, 'J')), dir.File("Master.accdb"), dataMsg},
+      {dir.File("Nippou.accdb"), dir.File("none.accdb"), masterMsg},
+  };
+  for (const auto& c : cases) {
+    svc.shown.clear();
+    DataDb.Close();
+    MasterDb.Close();
+    DataDbPath = c.data;
+    MasterDbPath = c.master;
+    EXPECT_FALSE(OpenDB()) << c.data;
+    ASSERT_EQ(svc.shown.size(), 1u);
+    EXPECT_EQ(svc.shown[0].text, c.message);
+    EXPECT_EQ(svc.shown[0].icon, MsgIcon::Error);
+  }
+  // The master failed after the data file opened: the data handle is open.
+  EXPECT_TRUE(DataDb.IsOpen());
+  EXPECT_FALSE(std::filesystem::exists(dir.File("missing.accdb")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("none.accdb")));
+  DataDb.Close();
+  SetSvc(nullptr);
+}
+
+TEST_F(SiteTest, BlankFilesHoldTheSingleRowsAndTheFixedMasters) {
+  Recordset rs;
+  ASSERT_TRUE(SelSyokiSettei(rs));
+  EXPECT_EQ(Count(rs), 1);
+  ASSERT_TRUE(SelKanri(rs));
+  EXPECT_TRUE(rs.Field("最終記録日").IsNull());
+  ASSERT_TRUE(SelKai(rs, 2, 30));
+  ASSERT_EQ(Count(rs), 40);
+  rs.MoveFirst();
+  rs.MoveNext();
+  EXPECT_EQ(rs.Text("階"), "F,FG");
+  EXPECT_EQ(SelSyokushuName(1), "鳶工");
+  EXPECT_EQ(GetSyokushuFieldCount(), 6);
+}
+
+TEST_F(SiteTest, SettingsRowRoundTripAndEmptyTextsBecomeNull) {
+  SyokiSettei s;
+  s.工事名称 = "（仮称）港南三丁目計画 新築工事";
+  s.記録開始日 = "2024/04/01";
+  s.日誌シート名 = "3工事日誌";
+  s.棟別指示 = 1;
+  s.地上 = 12;
+  ASSERT_TRUE(UpdSyokiSettei(s));
+  Recordset rs;
+  ASSERT_TRUE(SelSyokiSettei(rs));
+  EXPECT_EQ(rs.Text("工事名称"), s.工事名称);
+  EXPECT_EQ(rs.Text("記録開始日"), "2024/04/01");
+  EXPECT_EQ(rs.Long("地上"), 12);
+  EXPECT_TRUE(rs.Field("進捗シート名").IsNull());
+  // The settings row is edited in place by start-up.
+  ASSERT_TRUE(rs.Edit());
+  ASSERT_TRUE(rs.SetField("マスタＤＢ名", MasterDbPath));
+  ASSERT_TRUE(rs.Update());
+  Recordset back;
+  ASSERT_TRUE(SelSyokiSettei(back));
+  EXPECT_EQ(back.Text("マスタＤＢ名"), MasterDbPath);
+  EXPECT_EQ(back.Text("工事名称"), s.工事名称);
+}
+
+TEST_F(SiteTest, HostileTextsAreStoredAndFoundUnchanged) {
+  const std::string names[] = {"O'Brien建設", "株式会社'; DELETE FROM 業者; --", "50%\"引\"",
+                               "全角　半角ﾊﾝｶｸ", std::string(10000, 'z')};
+  for (const auto& n : names) ASSERT_TRUE(InsGyousya(n, "山田'太郎", "", "", ""));
+  for (const auto& n : names) EXPECT_GT(SelGyousyaID(n), 0) << n.substr(0, 20);
+  Recordset rs;
+  ASSERT_TRUE(SelGyousya(rs, 0));
+  EXPECT_EQ(Count(rs), 5);
+  rs.MoveFirst();
+  EXPECT_EQ(rs.Text("業者名"), names[4]);  // newest first
+  EXPECT_EQ(rs.Text("担当者1"), "山田'太郎");
+  EXPECT_TRUE(rs.Field("担当者2").IsNull());
+}
+
+TEST_F(SiteTest, NameLookupsIgnoreTrailingBlanks) {
+  ASSERT_TRUE(InsSyokushu(4, "左官工  "));
+  long cd = SelSyokushuCD(4, "左官工");
+  EXPECT_GT(cd, 65);
+  EXPECT_EQ(SelSyokushuCD(4, "無い職種"), 0);
+  ASSERT_TRUE(InsGyousya("東和建設  ", "佐藤", "鈴木", "", ""));
+  EXPECT_EQ(SelTantouNo("東和建設", "鈴木"), 2);
+  EXPECT_EQ(SelTantouNo("東和建設", "田中"), 1);
+  EXPECT_EQ(SelTantouNo("無い業者", "田中"), 1);
+}
+
+TEST_F(SiteTest, WorkLogBuildingsAreTextsAndZeroMeansEveryBuilding) {
+  ASSERT_TRUE(InsNisshi(Row(3, "2024/05/01", 4, 10, "2.5")));
+  ASSERT_TRUE(InsNisshi(Row(1, "2024/05/01", 4, 10, "1.5")));
+  ASSERT_TRUE(InsNisshi(Row(3, "2024/05/02", 4, 10, "0.5")));
+  Recordset rs;
+  ASSERT_TRUE(SelNisshi(rs, 3, "2024/05/02", 0, 0, true));
+  EXPECT_EQ(Count(rs), 1);
+  Value stored;
+  ASSERT_TRUE(DataDb.QueryValue(stored, "SELECT typeof(棟区分) FROM 作業日誌 LIMIT 1"));
+  EXPECT_EQ(stored.AsText(), "text");
+  EXPECT_EQ(SumNinkuTotal(0, "2024/05/02", 4, 10, false), C("4.5"));
+  EXPECT_EQ(SumNinkuTotal(3, "2024/05/02", 4, 10, true), C("2.5"));
+  EXPECT_EQ(SumNinkuTotal(3, "2024/05/02", 4, 11, false), Currency());
+  ASSERT_TRUE(SelNisshiTerm(rs, 0, "2024/05/01", "", 4, 10, true));
+  EXPECT_EQ(Count(rs), 3);
+  ASSERT_TRUE(SumNisshiDate(rs, 3, "2024/05/02", false));
+  ASSERT_EQ(Count(rs), 1);
+  rs.MoveFirst();
+  EXPECT_EQ(rs.Cur("人工合計T"), C("3"));
+}
+
+TEST_F(SiteTest, ManDaySumsAreExact) {
+  // A month of 0.1-day entries and a 0.2 entry: exact, not nearly.
+  for (int d = 1; d <= 30; ++d) {
+    char day[16];
+    std::snprintf(day, sizeof day, "2024/06/%02d", d);
+    ASSERT_TRUE(InsNisshi(Row(0, day, 1, 4, "0.1")));
+  }
+  ASSERT_TRUE(InsNisshi(Row(0, "2024/07/01", 1, 4, "0.2")));
+  EXPECT_EQ(SumNinkuTotal(0, "2024/07/01", 1, 4, false).ToString(), "3.2");
+  Recordset rs;
+  ASSERT_TRUE(SumNisshiTerm(rs, 0, "2024/06/01", "2024/06/30", true));
+  ASSERT_FALSE(rs.Eof());
+  EXPECT_EQ(rs.Cur("人工合計T").ToString(), "3");
+  EXPECT_EQ(rs.Long("人工合計C"), 30);
+}
+
+TEST_F(SiteTest, PeriodTotalsTakeTheLastContractorByDay) {
+  auto a = Row(2, "2024/05/03", 4, 11, "3");
+  a.業者名 = "後の業者";
+  a.入力[0].階 = "3F";
+  auto b = Row(2, "2024/05/01", 4, 11, "2");
+  b.業者名 = "先の業者";
+  auto zero = Row(2, "2024/05/04", 4, 11, "0");
+  zero.業者名 = "人工なし";
+  ASSERT_TRUE(InsNisshi(a));
+  ASSERT_TRUE(InsNisshi(b));
+  ASSERT_TRUE(InsNisshi(zero));
+  Recordset rs;
+  ASSERT_TRUE(SumNisshiTerm(rs, 2, "", "", false));
+  ASSERT_EQ(Count(rs), 1);
+  rs.MoveFirst();
+  EXPECT_EQ(rs.Text("業者名L"), "後の業者");
+  EXPECT_EQ(rs.Text("階1L"), "3F");
+  EXPECT_EQ(rs.Cur("人工合計T"), C("5"));
+}
+
+TEST_F(SiteTest, WeatherComesFromTheDayInformationRow) {
+  std::string w = "x";
+  int hi = 9, lo = 9;
+  ASSERT_TRUE(SelTenki("0", "2024/05/01", w, hi, lo));
+  EXPECT_EQ(w, "");
+  EXPECT_EQ(hi, 0);
+  auto r = Row(0, "2024/05/01", 11, 65, "1");
+  r.天候 = "晴れ";
+  r.最高気温 = 24;
+  r.最低気温 = -2;
+  ASSERT_TRUE(InsNisshi(r));
+  ASSERT_TRUE(SelTenki("0", "2024/05/01", w, hi, lo));
+  EXPECT_EQ(w, "晴れ");
+  EXPECT_EQ(hi, 24);
+  EXPECT_EQ(lo, -2);
+}
+
+TEST_F(SiteTest, TradesOutsideTheFormatAreTotalledApart) {
+  ASSERT_TRUE(InsNisshi(Row(0, "2024/05/01", 4, 10, "2")));
+  ASSERT_TRUE(InsNisshi(Row(0, "2024/05/01", 4, 90, "1.5")));
+  SyoshikiJoken = {{4, 10}, {11, 65}};
+  Recordset rs;
+  ASSERT_TRUE(SumNinkuExcl(rs, "0"));
+  EXPECT_EQ(rs.Cur("人工計"), C("1.5"));
+}
+
+TEST_F(SiteTest, FloorFilterKeepsTheBuildingsFloors) {
+  Recordset rs;
+  ASSERT_TRUE(SelKai(rs, 0, 5));
+  std::vector<int64_t> ids;
+  for (; !rs.Eof(); rs.MoveNext()) ids.push_back(rs.Long("ID"));
+  EXPECT_EQ(ids, (std::vector<int64_t>{1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 38, 39, 40}));
+  ASSERT_TRUE(SelKai(rs, 1, 2));
+  EXPECT_EQ(Count(rs), 4 + 1 + 1 + 2 + 3);
+  SyokiSettei s;
+  s.地下 = 2;
+  s.地上 = 1;
+  ASSERT_TRUE(UpdSyokiSettei(s));
+  ASSERT_TRUE(SelKai(rs));
+  EXPECT_EQ(Count(rs), 4 + 2 + 1 + 1 + 3);
+}
+
+TEST_F(SiteTest, FormatTablesEndWithTheClosingRows) {
+  std::vector<SyoshikiName> names;
+  std::vector<SyoshikiCode> codes;
+  ASSERT_TRUE(SelNisshiSyoshikiAry(names, codes));
+  ASSERT_EQ(names.size(), 66u);
+  EXPECT_EQ(names[0].工種名, "仮設工事");
+  EXPECT_EQ(names[64].職種名, "完了工事");
+  EXPECT_EQ(codes[64].工種CD, 0);
+  EXPECT_EQ(codes[65].職種CD, 65);
+  EXPECT_EQ(names[65].職種名, "社員");
+  // A format without the closing trade gives only the rows read.
+  ASSERT_TRUE(MasterDb.Execute("DELETE FROM 作業日誌書式 WHERE 工種CD=11"));
+  ASSERT_TRUE(SelNisshiSyoshikiAry(names, codes));
+  EXPECT_EQ(names.size(), 43u);
+}
+
+TEST_F(SiteTest, QuantitiesCarryAllFortyFloors) {
+  FloorQuantities q{};
+  q[7] = C("12.25");   // 1F
+  q[39] = C("0.5");    // PH2
+  ASSERT_TRUE(InsSekisan(1, 4, 10, "m2", C("12.75"), q));
+  q[8] = C("3");
+  ASSERT_TRUE(UpdSekisan(1, 4, 10, "m3", C("15.75"), q));
+  Recordset rs;
+  ASSERT_TRUE(SelSekisan(rs, 1, 4, 10));
+  EXPECT_EQ(rs.Text("単位"), "m3");
+  EXPECT_EQ(rs.Cur("1F"), C("12.25"));
+  EXPECT_EQ(rs.Cur("2F"), C("3"));
+  EXPECT_EQ(rs.Cur("PH2"), C("0.5"));
+  EXPECT_EQ(rs.Cur("FFG"), Currency());
+  EXPECT_EQ(rs.FieldCount(), 45);
+}
+
+TEST_F(SiteTest, PhraseMastersKeepNewestFirst) {
+  ASSERT_TRUE(InsHinsitu("かぶり厚さ'再確認'"));
+  long id = SelHinsituID("かぶり厚さ'再確認'");
+  EXPECT_GT(id, 0);
+  ASSERT_TRUE(UpdHinsitu(id, "改"));
+  Recordset rs;
+  ASSERT_TRUE(SelHinsitu(rs, 0));
+  EXPECT_EQ(rs.Text("品質留意点"), "改");
+  ASSERT_TRUE(InsAnzen("新規"));
+  ASSERT_TRUE(SelAnzen(rs, 0));
+  long anzen = rs.Long("ID");
+  ASSERT_TRUE(DelAnzen(anzen));
+  ASSERT_TRUE(SelAnzen(rs, anzen));
+  EXPECT_TRUE(rs.Eof());
+  ASSERT_TRUE(InsSagyou(4, 10, "型枠建込み"));
+  long s = SelSagyouID(4, 10, "型枠建込み");
+  ASSERT_GT(s, 0);
+  ASSERT_TRUE(SelSagyou(rs, 4, 0, s));
+  EXPECT_EQ(rs.Text("内容"), "型枠建込み");
+}
+
+TEST_F(SiteTest, FailuresReturnTheirValueAndRecordTheSource) {
+  EXPECT_FALSE(UpdKanriLastDate("2024/02/30"));
+  EXPECT_EQ(Err().source, "AppSql.UpdKanriLastDate");
+  EXPECT_NE(Err().number, 0);
+  ASSERT_TRUE(UpdKanriLastDate("2024/02/29"));
+  EXPECT_EQ(Err().number, 0);
+  MasterDb.Close();
+  EXPECT_EQ(SelSyokushuName(1), "");
+  EXPECT_EQ(SelGyousyaID("x"), 0);
+  EXPECT_EQ(SelTantouNo("x", "y"), 0);
+  EXPECT_EQ(Err().source, "AppSql.SelTantouNo");
+}
+
+TEST_F(SiteTest, ReadOnlyFilesRefuseEveryWriteAndKeepTheirRows) {
+  ASSERT_TRUE(InsNisshi(Row(0, "2024/05/01", 4, 10, "2")));
+  DataDb.Close();
+  MasterDb.Close();
+  ::chmod(DataDbPath.c_str(), 0444);
+  ::chmod(MasterDbPath.c_str(), 0444);
+  ASSERT_TRUE(OpenDB());
+  if (::geteuid() == 0) {
+    // Root writes through file modes; the handles are made read-only instead.
+    ASSERT_TRUE(DataDb.Execute("PRAGMA query_only=1"));
+    ASSERT_TRUE(MasterDb.Execute("PRAGMA query_only=1"));
+  }
+  EXPECT_FALSE(InsNisshi(Row(0, "2024/05/02", 4, 10, "1")));
+  EXPECT_FALSE(UpdKanriLastDate("2024/05/02"));
+  EXPECT_FALSE(InsGyousya("a", "", "", "", ""));
+  EXPECT_FALSE(UpdSekisan(0, 1, 1, "", Currency(), {}));
+  EXPECT_EQ(SumNinkuTotal(0, "2024/05/02", 4, 10, false), C("2"));
+}
+
+class LegacyMasterTest : public SiteTest {
+  bool LegacyMaster() const override { return true; }
+};
+
+TEST_F(LegacyMasterTest, UpgradeAddsReportCellsAndCopiesThemOnce) {
+  ASSERT_EQ(GetSyokushuFieldCount(), 3);
+  UpgradeSyokushu();
+  EXPECT_EQ(GetSyokushuFieldCount(), 6);
+  ASSERT_EQ(services.shown.size(), 1u);
+  EXPECT_EQ(services.shown[0].icon, MsgIcon::Information);
+  EXPECT_EQ(services.shown[0].text,
+            "新機能が追加されたため、「初期設定」画面で\r\n[工事報告書],[出面報告書],"
+            "[工事完了報告会]の\r\n集計先を再度確認してください。");
+  Recordset rs;
+  ASSERT_TRUE(SelSyokushu(rs, 4, 10));
+  EXPECT_EQ(rs.Text("XL出面報告書"), "C16");
+  EXPECT_EQ(rs.Text("XL工事報告書"), "");
+  ASSERT_TRUE(UpdSyokushu(4, 10, "B6", "C16", "", "型枠大工"));
+  ASSERT_TRUE(SelSyokushu(rs, 4, 10));
+  EXPECT_EQ(rs.Text("XL工事報告書"), "B6");
+}
