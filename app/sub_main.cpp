@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "app/sjis.h"
 #include "data/engine/value.h"
@@ -57,6 +58,11 @@ std::string Part(double v) {
 }
 
 }  // namespace
+
+std::string VersionText() {
+  return "Version " + std::to_string(KORVA_VERSION_MAJOR) + "." +
+         std::to_string(KORVA_VERSION_MINOR) + "." + std::to_string(KORVA_VERSION_PATCH);
+}
 
 std::string XlsExtFor(std::string_view version) {
   return LeadingNumber(version) > 11 ? ".xlsx" : ".xls";

@@ -12,6 +12,9 @@ extern std::string XlsExt;
 // The extension for a spreadsheet version text: ".xlsx" above version 11.
 std::string XlsExtFor(std::string_view version);
 
+// "Version 1.0.1": the program version as the splash and the menu show it.
+std::string VersionText();
+
 // The leading number of a text: blanks skipped, then an optional sign, digits
 // and decimals; 0 when the text does not start with a number.
 double LeadingNumber(std::string_view text);

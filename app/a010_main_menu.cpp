@@ -1,0 +1,89 @@
+#include "app/a010_main_menu.h"
+
+#include <QPointer>
+
+#include "app/a010_sub_menus.h"
+#include "app/screen_router.h"
+#include "app/sub_main.h"
+#include "ui_a010_main_menu.h"
+
+namespace korva {
+
+namespace {
+
+QPointer<A010_初期メニュー>& Instance() {
+  static QPointer<A010_初期メニュー> menu;
+  return menu;
+}
+
+}  // namespace
+
+A010_初期メニュー::A010_初期メニュー() : ui_(std::make_unique<Ui::A010_初期メニュー>()) {
+  ui_->setupUi(this);
+  setAttribute(Qt::WA_DeleteOnClose);
+  ui_->lblVersion->setText(QString::fromStdString(VersionText()));
+  for (int i = 0; i < 8; ++i) {
+    QObject::connect(Command1(i), &QPushButton::clicked, this, [this, i] { OnCommand1(i); });
+  }
+}
+
+A010_初期メニュー::~A010_初期メニュー() = default;
+
+void A010_初期メニュー::Display() {
+  if (Instance().isNull()) Instance() = new A010_初期メニュー();
+  Instance()->show();
+  Instance()->raise();
+  Instance()->activateWindow();
+}
+
+A010_初期メニュー* A010_初期メニュー::Current() {
+  return Instance().data();
+}
+
+QPushButton* A010_初期メニュー::Command1(int index) const {
+  QPushButton* buttons[] = {ui_->Command1_0, ui_->Command1_1, ui_->Command1_2, ui_->Command1_3,
+                            ui_->Command1_4, ui_->Command1_5, ui_->Command1_6, ui_->Command1_7};
+  return index >= 0 && index < 8 ? buttons[index] : nullptr;
+}
+
+QPoint A010_初期メニュー::SubMenuPlace(int index) const {
+  QPushButton* button = Command1(index);
+  QWidget* frame = button->parentWidget();
+  return QPoint(frame->mapToGlobal(QPoint(frame->width(), 0)).x(),
+                button->mapToGlobal(QPoint(0, button->height())).y());
+}
+
+void A010_初期メニュー::OnCommand1(int index) {
+  switch (index) {
+    case 0:
+      // The work log shows the menu again when it closes.
+      hide();
+      if (!OpenScreen(ScreenId::作業日誌)) Display();
+      break;
+    case 1:
+      (void)OpenScreen(ScreenId::作業指示書);
+      break;
+    case 2:
+      A010_Sub1::Display(SubMenuPlace(2));
+      break;
+    case 3:
+      (void)OpenScreen(ScreenId::検索);
+      break;
+    case 4:
+      close();
+      break;
+    case 5:
+      (void)OpenScreen(ScreenId::初期設定);
+      break;
+    case 6:
+      A010_Sub2::Display(SubMenuPlace(6));
+      break;
+    case 7:
+      (void)OpenScreen(ScreenId::接続先);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace korva

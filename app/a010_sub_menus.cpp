@@ -1,0 +1,98 @@
+#include "app/a010_sub_menus.h"
+
+#include "app/screen_router.h"
+#include "app/services.h"
+#include "app/start_up.h"
+#include "data/app_state.h"
+#include "ui_a010_sub1.h"
+#include "ui_a010_sub2.h"
+
+namespace korva {
+
+namespace {
+
+template <typename Menu>
+Menu* ShowAt(const QPoint& at) {
+  auto* menu = new Menu();
+  menu->move(at);
+  menu->show();
+  menu->activateWindow();
+  return menu;
+}
+
+}  // namespace
+
+A010_Sub1::A010_Sub1() : ui_(std::make_unique<Ui::A010_Sub1>()) {
+  ui_->setupUi(this);
+  SetItems({ui_->lblItem_0, ui_->lblItem_1, ui_->lblItem_2, ui_->lblItem_3, ui_->lblItem_4,
+            ui_->lblItem_5},
+           &A010_Sub1::Act);
+}
+
+A010_Sub1::~A010_Sub1() = default;
+
+A010_Sub1* A010_Sub1::Display(const QPoint& at) {
+  return ShowAt<A010_Sub1>(at);
+}
+
+long A010_Sub1::CntDemenSyokushu() {
+  engine::Value count;
+  if (!MasterDb.QueryValue(count,
+                           "SELECT COUNT(*) AS [CHKCNT] FROM [職種] "
+                           "WHERE IFNULL([XL出面報告書], '') <> ''")) {
+    return 0;
+  }
+  return static_cast<long>(count.AsLong());
+}
+
+void A010_Sub1::Act(int index) {
+  switch (index) {
+    case 0:
+      (void)OpenScreen(ScreenId::作業集計表);
+      break;
+    case 1:
+      CheckSyokushuUpgrade();
+      if (CntDemenSyokushu() == 0) {
+        ShowMsg("初期設定にて出面報告書の集計項目に職種を設定してください", MsgIcon::Warning);
+        return;
+      }
+      (void)OpenScreen(ScreenId::出面報告書);
+      break;
+    case 2:
+      (void)OpenScreen(ScreenId::常傭月報);
+      break;
+    case 3:
+      CheckSyokushuUpgrade();
+      (void)OpenScreen(ScreenId::工事報告書);
+      break;
+    case 4:
+      (void)OpenScreen(ScreenId::任意帳票);
+      break;
+    case 5:
+      CheckSyokushuUpgrade();
+      (void)OpenScreen(ScreenId::完了報告書);
+      break;
+    default:
+      break;
+  }
+}
+
+A010_Sub2::A010_Sub2() : ui_(std::make_unique<Ui::A010_Sub2>()) {
+  ui_->setupUi(this);
+  SetItems({ui_->lblItem_0, ui_->lblItem_1, ui_->lblItem_2, ui_->lblItem_3, ui_->lblItem_4},
+           &A010_Sub2::Act);
+}
+
+A010_Sub2::~A010_Sub2() = default;
+
+A010_Sub2* A010_Sub2::Display(const QPoint& at) {
+  return ShowAt<A010_Sub2>(at);
+}
+
+void A010_Sub2::Act(int index) {
+  static constexpr ScreenId kMasters[] = {ScreenId::職種, ScreenId::業者, ScreenId::作業内容,
+                                          ScreenId::作業内容補足, ScreenId::安全留意点};
+  if (index >= 0 && index < 5) (void)OpenScreen(kMasters[index]);
+}
+
+}  // namespace korva

@@ -1,0 +1,52 @@
+#include "app/app_main.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <filesystem>
+#include <string>
+
+#include "app/a000_splash.h"
+#include "app/a010_main_menu.h"
+#include "app/app_paths.h"
+#include "app/qt_services.h"
+#include "app/services.h"
+#include "app/single_instance.h"
+#include "app/start_up.h"
+#include "app/sub_main.h"
+
+namespace korva {
+
+bool CheckProductFolder(const std::string& folder) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    ShowMsg("製品フォルダが見つかりません.\r" + folder, MsgIcon::Error);
+    return false;
+  }
+  if (::access(folder.c_str(), W_OK) != 0) {
+    ShowMsg("製品フォルダに書き込めません.\r" + folder, MsgIcon::Warning);
+  }
+  return true;
+}
+
+int Main(std::chrono::milliseconds splashMinimum) {
+  XlsExt = XlsExtFor(SpreadsheetVersion());
+  QtServices services;
+  SetSvc(&services);
+  int code = 1;
+  SingleInstance instance;
+  if (instance.ActivateRunning()) {
+    code = 0;  // the running program comes forward; this one ends quietly
+  } else if (CheckProductFolder(ProductFolder())) {
+    instance.OnActivate(ActivateForemostWindow);
+    A000_スプラッシュ splash(splashMinimum);
+    if (splash.Display()) {
+      A010_初期メニュー::Display();
+      code = QApplication::exec();
+    }
+  }
+  SetSvc(nullptr);
+  return code;
+}
+
+}  // namespace korva

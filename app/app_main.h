@@ -1,0 +1,17 @@
+// Main: the program's start-up, from the workbook extension to the main menu.
+#pragma once
+
+#include <chrono>
+
+namespace korva {
+
+// Runs start-up on the running QApplication and then its event loop; returns
+// the process exit code. `splashMinimum` is the splash's display time.
+int Main(std::chrono::milliseconds splashMinimum = std::chrono::seconds(3));
+
+// Checks the product folder before anything reads it; shows a message naming
+// the folder and returns false when it is missing. A folder that cannot be
+// written gets a warning only.
+bool CheckProductFolder(const std::string& folder);
+
+}  // namespace korva

@@ -1,0 +1,66 @@
+#include "app/start_up.h"
+
+#include <string>
+
+#include "app/app_paths.h"
+#include "app/ini_file.h"
+#include "app/services.h"
+#include "app/sub_main.h"
+#include "data/app_sql.h"
+#include "data/syokushu_upgrade.h"
+
+namespace korva {
+
+namespace {
+
+bool ReadDbKey(const std::string& iniPath, const std::string& key, std::string& value) {
+  if (GetIniString("DB", key, iniPath, value)) return true;
+  ShowMsg("INIファイルの" + key + "名の取得に失敗しました.", MsgIcon::Error);
+  return false;
+}
+
+// Sets the column when it is Null or empty.
+bool SetDefault(engine::Recordset& rs, const std::string& column, const std::string& value) {
+  if (!rs.Field(column).AsText().empty()) return true;
+  return rs.SetField(column, value);
+}
+
+}  // namespace
+
+std::string SpreadsheetVersion() {
+  return "16.0";
+}
+
+bool InitConnect() {
+  std::string ini = IniPath();
+  if (!ReadDbKey(ini, "Data", DataDbPath)) return false;
+  if (!ReadDbKey(ini, "Master", MasterDbPath)) return false;
+  return AppSql::OpenDB();
+}
+
+bool WriteStartSettings() {
+  engine::Recordset rs;
+  if (!AppSql::SelSyokiSettei(rs) || rs.Eof()) {
+    ShowMsg("初期設定テーブルの読込に失敗しました.", MsgIcon::Error);
+    return false;
+  }
+  std::string attendance = SystemFolder(ProductFolder()) + "/出面報告書" + XlsExt;
+  bool ok = rs.Edit() && rs.SetField("マスタＤＢ名", MasterDbPath) &&
+            rs.SetField("日報ＤＢ名", DataDbPath) && SetDefault(rs, "日誌シート名", "3工事日誌") &&
+            SetDefault(rs, "進捗シート名", "4-1 工事進捗説明書") &&
+            SetDefault(rs, "出面報告書ファイル名", attendance) &&
+            SetDefault(rs, "出面報告書シート名", "出面報告書") && rs.Update();
+  if (!ok) {
+    // One UPDATE carries every column, so a failure leaves the row unchanged.
+    rs.CancelUpdate();
+    ShowMsg("初期設定テーブルの更新に失敗しました.", MsgIcon::Error);
+  }
+  rs.Close();
+  return ok;
+}
+
+void CheckSyokushuUpgrade() {
+  if (GetSyokushuFieldCount() == 3) UpgradeSyokushu();
+}
+
+}  // namespace korva

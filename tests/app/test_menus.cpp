@@ -1,0 +1,198 @@
+// The main menu, its pop-up sub-menus and the building picker.
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include "app/a010_main_menu.h"
+#include "app/a010_sub_menus.h"
+#include "app/a020_building_picker.h"
+#include "app/screen_router.h"
+#include "data/app_sql.h"
+#include "data/syokushu_upgrade.h"
+#include "shell_fixture.h"
+
+namespace korva {
+namespace {
+
+template <typename T>
+T* OpenTopLevel() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* t = dynamic_cast<T*>(w); t != nullptr && t->isVisible()) return t;
+  }
+  return nullptr;
+}
+
+void Release(QWidget* w) {
+  QPointF at(w->width() / 2.0, w->height() / 2.0);
+  QMouseEvent e(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+class Menus : public test::ShellFixture {
+ protected:
+  void SetUp() override {
+    ShellFixture::SetUp();
+    OpenSite();
+    A010_初期メニュー::Display();
+    menu = A010_初期メニュー::Current();
+  }
+  void TearDown() override {
+    for (ScreenId id : opened)
+      RegisterScreen(id, nullptr);
+    if (menu != nullptr) menu->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ShellFixture::TearDown();
+  }
+  // Records the opening of the screen instead of opening it.
+  void Track(ScreenId id) {
+    opened.push_back(id);
+    RegisterScreen(id, [this, id] { calls.push_back(id); });
+  }
+
+  A010_初期メニュー* menu = nullptr;
+  std::vector<ScreenId> opened;
+  std::vector<ScreenId> calls;
+};
+
+TEST_F(Menus, MainMenuButtonsCarryTheirCaptionsAndTooltips) {
+  const char* expected[][2] = {{"作業日報入力", "作業日報の入力及び印刷"},
+                               {"作業指示入力", "作業指示書の入力及び印刷"},
+                               {"帳票", "各種帳票の印刷及びﾌｧｲﾙ出力"},
+                               {"検索", "ﾃﾞｰﾀの検索"},
+                               {"終了", "ｼｽﾃﾑの終了"},
+                               {"初期設定", "インストール直後の初期設定"},
+                               {"ﾏｽﾀﾒﾝﾃ", "各種ﾏｽﾀｰのﾒﾝﾃﾅﾝﾝｽ"},
+                               {"接続先", "接続先の変更"}};
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->windowTitle().toStdString(), "初期メニュー");
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(menu->Command1(i)->text().toStdString(), expected[i][0]);
+    EXPECT_EQ(menu->Command1(i)->toolTip().toStdString(), expected[i][1]);
+  }
+  EXPECT_NE(menu->findChild<QLabel*>("lblVersion")->text().toStdString().find("Version 1.0.1"),
+            std::string::npos);
+}
+
+TEST_F(Menus, ScreensOpenThroughTheRouterOrShowANotice) {
+  Track(ScreenId::検索);
+  menu->Command1(3)->click();
+  EXPECT_EQ(calls, std::vector<ScreenId>{ScreenId::検索});
+  menu->Command1(7)->click();
+  EXPECT_EQ(svc.Texts(), std::vector<std::string>{"この機能は準備中です."});
+}
+
+TEST_F(Menus, WorkLogHidesTheMenuAndTheMenuComesBackWhenItIsNotThere) {
+  menu->Command1(0)->click();
+  EXPECT_TRUE(menu->isVisible());  // notice shown, menu back
+  bool hiddenWhileOpen = false;
+  opened.push_back(ScreenId::作業日誌);
+  RegisterScreen(ScreenId::作業日誌, [&] { hiddenWhileOpen = !menu->isVisible(); });
+  menu->Command1(0)->click();
+  EXPECT_TRUE(hiddenWhileOpen);
+  A010_初期メニュー::Display();
+  EXPECT_TRUE(menu->isVisible());
+}
+
+TEST_F(Menus, SubMenusAppearBesideTheirButtonsAndActAfterClosing) {
+  Track(ScreenId::作業集計表);
+  Track(ScreenId::業者);
+  menu->Command1(2)->click();
+  auto* sub1 = OpenTopLevel<A010_Sub1>();
+  ASSERT_NE(sub1, nullptr);
+  QWidget* upper = menu->Command1(2)->parentWidget();
+  EXPECT_EQ(sub1->pos().x(), upper->mapToGlobal(QPoint(upper->width(), 0)).x());
+  EXPECT_EQ(sub1->pos().y(), menu->Command1(2)->mapToGlobal(QPoint(0, 25)).y());
+  auto* item0 = sub1->findChild<QLabel*>("lblItem_0");
+  bool openWhenActing = true;
+  RegisterScreen(ScreenId::作業集計表, [&] {
+    calls.push_back(ScreenId::作業集計表);
+    openWhenActing = OpenTopLevel<A010_Sub1>() != nullptr;
+  });
+  Release(item0);
+  EXPECT_EQ(calls, std::vector<ScreenId>{ScreenId::作業集計表});
+  EXPECT_FALSE(openWhenActing);
+
+  menu->Command1(6)->click();
+  auto* sub2 = OpenTopLevel<A010_Sub2>();
+  ASSERT_NE(sub2, nullptr);
+  Release(sub2->findChild<QLabel*>("lblItem_1"));
+  EXPECT_EQ(calls.back(), ScreenId::業者);
+}
+
+TEST_F(Menus, ItemUnderThePointerIsHighlightedAndClosingDoesNothing) {
+  Track(ScreenId::職種);
+  menu->Command1(6)->click();
+  auto* sub2 = OpenTopLevel<A010_Sub2>();
+  ASSERT_NE(sub2, nullptr);
+  auto* item2 = sub2->findChild<QLabel*>("lblItem_2");
+  auto* item3 = sub2->findChild<QLabel*>("lblItem_3");
+  QEvent enter(QEvent::Enter);
+  QApplication::sendEvent(item2, &enter);
+  EXPECT_EQ(sub2->Highlighted(), 2);
+  EXPECT_TRUE(item2->autoFillBackground());
+  QApplication::sendEvent(item3, &enter);
+  EXPECT_EQ(sub2->Highlighted(), 3);
+  EXPECT_FALSE(item2->autoFillBackground());
+  sub2->close();
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(Menus, AttendanceReportNeedsTradesWithAReportCell) {
+  Track(ScreenId::出面報告書);
+  A010_Sub1::Act(1);
+  EXPECT_EQ(svc.Texts(),
+            std::vector<std::string>{"初期設定にて出面報告書の集計項目に職種を設定してください"});
+  EXPECT_EQ(svc.Messages().at(0).icon, MsgIcon::Warning);
+  EXPECT_TRUE(calls.empty());
+  ASSERT_TRUE(MasterDb.Execute("UPDATE [職種] SET [XL出面報告書]='C5' WHERE rowid=1"));
+  A010_Sub1::Act(1);
+  EXPECT_EQ(calls, std::vector<ScreenId>{ScreenId::出面報告書});
+}
+
+TEST_F(Menus, OldTradesTableIsUpgradedBeforeTheCheck) {
+  MasterDb.Close();
+  std::string legacy = dir.File("legacy.accdb");
+  ASSERT_TRUE(CreateBlankMasterDb(legacy, true));
+  ASSERT_TRUE(MasterDb.Open(legacy));
+  ASSERT_EQ(GetSyokushuFieldCount(), 3);
+  Track(ScreenId::出面報告書);
+  A010_Sub1::Act(1);
+  EXPECT_GT(GetSyokushuFieldCount(), 3);
+  // The cells copied from the format lines count for the check.
+  EXPECT_EQ(calls, std::vector<ScreenId>{ScreenId::出面報告書});
+}
+
+TEST_F(Menus, BuildingPickerOffersTheBuildings) {
+  {
+    A020_棟選択 picker;
+    ASSERT_TRUE(picker.Load());
+    EXPECT_EQ(picker.List()->count(), 0);
+    EXPECT_FALSE(picker.OkButton()->isEnabled());
+  }
+  ASSERT_TRUE(AppSql::InsTou(1, "A棟"));
+  A020_棟選択 picker;
+  ASSERT_TRUE(picker.Load());
+  EXPECT_EQ(picker.List()->currentRow(), 0);
+  EXPECT_TRUE(picker.OkButton()->isEnabled());
+  EXPECT_TRUE(picker.OkButton()->isDefault());
+  EXPECT_EQ(picker.windowTitle().toStdString(), "棟／工区選択");
+  picker.OkButton()->click();
+  EXPECT_EQ(picker.result(), QDialog::Accepted);
+  EXPECT_EQ(picker.Result().棟区分, 1);
+  EXPECT_EQ(picker.Result().棟名, "A棟");
+}
+
+TEST_F(Menus, BuildingPickerReportsAnUnreadableTable) {
+  DataDb.Close();
+  Tou keep{3, "C棟"};
+  EXPECT_FALSE(A020_棟選択::Display(keep));
+  EXPECT_EQ(svc.Texts(), std::vector<std::string>{"棟名テーブルの読込に失敗しました."});
+  EXPECT_EQ(keep.棟区分, 3);
+}
+
+}  // namespace
+}  // namespace korva
