@@ -23,7 +23,8 @@ void ShowDayReads(benchmark::State& state, int months) {
     engine::Recordset rs;
     if (!AppSql::SelNisshi(rs, 1, day, 0, 0, false)) state.SkipWithError("SelNisshi");
     engine::Currency sum;
-    for (const auto& c : codes) sum += AppSql::SumNinkuTotal(1, day, c.工種CD, c.職種CD, false);
+    for (const auto& c : codes)
+      sum += AppSql::SumNinkuTotal(1, day, c.工種CD, c.職種CD, false);
     benchmark::DoNotOptimize(sum);
     benchmark::DoNotOptimize(rs.RecordCount());
   }
@@ -31,8 +32,12 @@ void ShowDayReads(benchmark::State& state, int months) {
   MasterDb.Close();
 }
 
-void BM_ShowDay_3months(benchmark::State& s) { ShowDayReads(s, 3); }
-void BM_ShowDay_5years(benchmark::State& s) { ShowDayReads(s, 60); }
+void BM_ShowDay_3months(benchmark::State& s) {
+  ShowDayReads(s, 3);
+}
+void BM_ShowDay_5years(benchmark::State& s) {
+  ShowDayReads(s, 60);
+}
 
 BENCHMARK(BM_ShowDay_3months)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_ShowDay_5years)->Unit(benchmark::kMicrosecond)->MinTime(1.0);

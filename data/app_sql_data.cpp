@@ -1,10 +1,10 @@
 // AppSql on the data database: settings, buildings, management rows, the
 // work log, the instruction sheet, its cover page and the quantities.
+#include "app/services.h"
 #include "data/app_sql.h"
 #include "data/app_sql_detail.h"
 #include "data/engine/errinfo.h"
 #include "data/schema.h"
-#include "app/services.h"
 
 namespace korva::AppSql {
 
@@ -21,7 +21,8 @@ RecordsetOptions Updatable(const char* table) {
 
 RecordsetOptions CurrencyColumns(std::initializer_list<const char*> aliases) {
   RecordsetOptions o;
-  for (const char* a : aliases) o.kinds[a] = Value::Kind::Currency;
+  for (const char* a : aliases)
+    o.kinds[a] = Value::Kind::Currency;
   return o;
 }
 
@@ -37,11 +38,14 @@ void CodeFilters(std::string& sql, Params& p, int 工種CD, int 職種CD) {
   }
 }
 
-std::string B(int 棟区分) { return std::to_string(棟区分); }
+std::string B(int 棟区分) {
+  return std::to_string(棟区分);
+}
 
 std::string FloorSetList() {
   std::string s;
-  for (const auto& c : FloorColumnNames()) s += ", [" + c + "]=?";
+  for (const auto& c : FloorColumnNames())
+    s += ", [" + c + "]=?";
   return s;
 }
 
@@ -83,10 +87,10 @@ bool UpdSyokiSettei(const SyokiSettei& s) {
                 "[出面報告書ファイル名]=?, [出面報告書シート名]=?, [任意帳票ファイル名]=?, "
                 "[任意帳票シート名]=?, [棟別指示]=?, [地下]=?, [地上]=?, [任意セル]=?, "
                 "[最終セル]=? WHERE [ID]=0",
-                {s.工事名称, D(s.記録開始日), s.マスタＤＢ名, s.日報ＤＢ名,
-                 s.工事報告書ファイル名, s.日誌シート名, s.進捗シート名, s.出面報告書ファイル名,
-                 s.出面報告書シート名, s.任意帳票ファイル名, s.任意帳票シート名, s.棟別指示,
-                 s.地下, s.地上, s.任意セル, s.最終セル});
+                {s.工事名称, D(s.記録開始日), s.マスタＤＢ名, s.日報ＤＢ名, s.工事報告書ファイル名,
+                 s.日誌シート名, s.進捗シート名, s.出面報告書ファイル名, s.出面報告書シート名,
+                 s.任意帳票ファイル名, s.任意帳票シート名, s.棟別指示, s.地下, s.地上, s.任意セル,
+                 s.最終セル});
 }
 
 bool SelKanri(Recordset& rs) {

@@ -90,8 +90,7 @@ bool Reader(const char* proc, engine::Database& db, Recordset& rs, const std::st
   return Finish(proc, db.OpenRecordset(rs, sql, params, options));
 }
 
-bool Runner(const char* proc, engine::Database& db, const std::string& sql,
-            const Params& params) {
+bool Runner(const char* proc, engine::Database& db, const std::string& sql, const Params& params) {
   if (!Start(proc)) return false;
   return Finish(proc, db.Execute(sql, params));
 }

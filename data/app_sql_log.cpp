@@ -9,7 +9,9 @@ using namespace detail;
 
 namespace {
 
-std::string K(const char* base, int n) { return base + std::to_string(n); }
+std::string K(const char* base, int n) {
+  return base + std::to_string(n);
+}
 
 Fields DayWeather(const NisshiRow& r) {
   return {{"天候", r.天候}, {"最高気温", r.最高気温}, {"最低気温", r.最低気温}};
@@ -36,19 +38,25 @@ Fields VehicleFields(const NisshiRow& r) {
 
 Fields MemoFields(const NisshiRow& r) {
   Fields f;
-  for (int n = 1; n <= 10; ++n) f.emplace_back(K("メモ", n), r.メモ[n - 1]);
+  for (int n = 1; n <= 10; ++n)
+    f.emplace_back(K("メモ", n), r.メモ[n - 1]);
   return f;
 }
 
 Fields MainWorkFields(const NisshiRow& r) {
   Fields f;
-  for (int n = 1; n <= 3; ++n) f.emplace_back(K("主な作業", n), r.主な作業[n - 1]);
+  for (int n = 1; n <= 3; ++n)
+    f.emplace_back(K("主な作業", n), r.主な作業[n - 1]);
   return f;
 }
 
-void Append(Fields& to, const Fields& more) { to.insert(to.end(), more.begin(), more.end()); }
+void Append(Fields& to, const Fields& more) {
+  to.insert(to.end(), more.begin(), more.end());
+}
 
-std::string B(int 棟区分) { return std::to_string(棟区分); }
+std::string B(int 棟区分) {
+  return std::to_string(棟区分);
+}
 
 Fields RenzokuFields(const RenzokuRow& r) {
   Fields f = {{"業者名", r.業者名}, {"人工合計", r.人工合計}};
@@ -96,7 +104,8 @@ std::string NaiyouUnion(const std::string& where) {
 }  // namespace
 
 bool InsNisshi(const NisshiRow& r) {
-  Fields f = {{"棟区分", B(r.棟区分)}, {"日付", D(r.日付)}, {"工種CD", r.工種CD}, {"職種CD", r.職種CD}};
+  Fields f = {
+      {"棟区分", B(r.棟区分)}, {"日付", D(r.日付)}, {"工種CD", r.工種CD}, {"職種CD", r.職種CD}};
   Append(f, DailyFields(r));
   Append(f, VehicleFields(r));
   Append(f, DayWeather(r));
@@ -110,11 +119,20 @@ bool InsNisshi(const NisshiRow& r) {
 bool UpdNisshi(NisshiMode mode, const NisshiRow& r) {
   Fields f;
   switch (mode) {
-    case NisshiMode::Daily: f = DailyFields(r); break;
-    case NisshiMode::Vehicles: f = VehicleFields(r); break;
-    case NisshiMode::MainWorks: f = MainWorkFields(r); break;
-    case NisshiMode::Memo: f = MemoFields(r); break;
-    case NisshiMode::Temperatures: break;
+    case NisshiMode::Daily:
+      f = DailyFields(r);
+      break;
+    case NisshiMode::Vehicles:
+      f = VehicleFields(r);
+      break;
+    case NisshiMode::MainWorks:
+      f = MainWorkFields(r);
+      break;
+    case NisshiMode::Memo:
+      f = MemoFields(r);
+      break;
+    case NisshiMode::Temperatures:
+      break;
   }
   Append(f, DayWeather(r));
   Params p;
@@ -171,13 +189,15 @@ bool SumKanryou(Recordset& dayTotals, Recordset& cumulative, int 棟区分, cons
 
 bool SelNaiyouDay(Recordset& rs, const std::string& 棟区分, const std::string& day) {
   Params p;
-  for (int n = 0; n < 4; ++n) p.insert(p.end(), {棟区分, D(day)});
+  for (int n = 0; n < 4; ++n)
+    p.insert(p.end(), {棟区分, D(day)});
   return Reader("SelNaiyouDay", DataDb, rs, NaiyouUnion("[棟区分]=? AND [日付]=?"), p);
 }
 
 bool SelNaiyouList(Recordset& rs, int 工種CD, int 職種CD) {
   Params p;
-  for (int n = 0; n < 4; ++n) p.insert(p.end(), {工種CD, 職種CD});
+  for (int n = 0; n < 4; ++n)
+    p.insert(p.end(), {工種CD, 職種CD});
   return Reader("SelNaiyouList", DataDb, rs, NaiyouUnion("[工種CD]=? AND [職種CD]=?"), p);
 }
 
@@ -190,7 +210,8 @@ bool SumNaiyou(Recordset& rs, const std::string& 棟区分, int 職種CD) {
     sql += "SELECT [階" + k + "] AS [階], [補足" + k + "] AS [補足], [内容" + k +
            "] AS [内容], SUM([人工" + k +
            "]) AS [人工内訳合計] FROM [作業日誌] WHERE [棟区分]=? AND [職種CD]=? GROUP BY "
-           "[棟区分], [職種CD], [階" + k + "], [補足" + k + "], [内容" + k + "]";
+           "[棟区分], [職種CD], [階" +
+           k + "], [補足" + k + "], [内容" + k + "]";
     p.insert(p.end(), {棟区分, 職種CD});
   }
   engine::RecordsetOptions cur;
@@ -204,8 +225,10 @@ Currency SumNinkuKai(const std::string& 棟区分, int 職種CD, const std::stri
   for (int n = 1; n <= 4; ++n) {
     std::string k = std::to_string(n);
     if (n > 1) sql += " UNION ALL ";
-    sql += "SELECT SUM([人工" + k + "]) AS [人工総合計] FROM [作業日誌] WHERE [棟区分]=? AND "
-           "[職種CD]=? AND [常傭" + k + "]=0";
+    sql += "SELECT SUM([人工" + k +
+           "]) AS [人工総合計] FROM [作業日誌] WHERE [棟区分]=? AND "
+           "[職種CD]=? AND [常傭" +
+           k + "]=0";
     p.insert(p.end(), {棟区分, 職種CD});
     if (!階.empty()) {
       sql += " AND [階" + k + "]=?";
@@ -218,7 +241,8 @@ Currency SumNinkuKai(const std::string& 棟区分, int 職種CD, const std::stri
   Recordset rs;
   if (!Reader("SumNinkuKai", DataDb, rs, sql, p, cur)) return Currency();
   Currency total;
-  for (; !rs.Eof(); rs.MoveNext()) total += rs.Cur("人工総合計");
+  for (; !rs.Eof(); rs.MoveNext())
+    total += rs.Cur("人工総合計");
   return total;
 }
 
@@ -253,9 +277,8 @@ bool UpdSiji(SijiMode mode, const SijiRow& r) {
 }
 
 bool InsSiji(const SijiRow& r) {
-  Fields f = {{"棟区分", r.棟区分}, {"工種CD", r.工種CD}, {"職種CD", r.職種CD},
-              {"行番", r.行番},     {"業者名", r.業者名}, {"責任者", r.責任者},
-              {"予定人工", r.予定人工}};
+  Fields f = {{"棟区分", r.棟区分}, {"工種CD", r.工種CD}, {"職種CD", r.職種CD},    {"行番", r.行番},
+              {"業者名", r.業者名}, {"責任者", r.責任者}, {"予定人工", r.予定人工}};
   for (int n = 1; n <= 4; ++n) {
     const auto& s = r.入力[n - 1];
     f.insert(f.end(), {{K("階", n), s.階},

@@ -164,8 +164,10 @@ bool SelKai(Recordset& rs, int basement, int aboveGround) {
     aboveGround = static_cast<int>(s.Long("地上"));
   }
   std::string sql = "SELECT * FROM [階マスタ] WHERE ";
-  if (basement <= 0) sql += "([ID]<>5 AND [ID]<>6) AND ";
-  else if (basement == 1) sql += "([ID]<>5) AND ";
+  if (basement <= 0)
+    sql += "([ID]<>5 AND [ID]<>6) AND ";
+  else if (basement == 1)
+    sql += "([ID]<>5) AND ";
   sql += "NOT ([ID]>? AND [ID]<38) ORDER BY [ID]";
   return Reader("SelKai", MasterDb, rs, sql, {aboveGround + 7});
 }
@@ -229,8 +231,7 @@ bool SelSagyou(Recordset& rs, int 工種CD, int 職種CD, long id) {
   if (職種CD != 0) add("職種CD", 職種CD);
   if (id != 0) add("ID", static_cast<long long>(id));
   return Reader("SelSagyou", MasterDb, rs,
-                "SELECT * FROM [作業内容]" + where + " ORDER BY [工種CD], [職種CD], [ID] DESC",
-                p);
+                "SELECT * FROM [作業内容]" + where + " ORDER BY [工種CD], [職種CD], [ID] DESC", p);
 }
 
 long SelSagyouID(int 工種CD, int 職種CD, const std::string& 内容) {
@@ -257,17 +258,39 @@ bool DelSagyou(int 工種CD, int 職種CD, long id) {
                 {工種CD, 職種CD, static_cast<long long>(id)});
 }
 
-bool SelHosoku(Recordset& rs, long id) { return SelPhrase("SelHosoku", kHosoku, rs, id); }
-bool UpdHosoku(long id, const std::string& t) { return UpdPhrase("UpdHosoku", kHosoku, id, t); }
-bool InsHosoku(const std::string& t) { return InsPhrase("InsHosoku", kHosoku, t); }
-bool DelHosoku(long id) { return DelPhrase("DelHosoku", kHosoku, id); }
-bool SelAnzen(Recordset& rs, long id) { return SelPhrase("SelAnzen", kAnzen, rs, id); }
-bool UpdAnzen(long id, const std::string& t) { return UpdPhrase("UpdAnzen", kAnzen, id, t); }
-bool InsAnzen(const std::string& t) { return InsPhrase("InsAnzen", kAnzen, t); }
-bool DelAnzen(long id) { return DelPhrase("DelAnzen", kAnzen, id); }
-bool SelHinsitu(Recordset& rs, long id) { return SelPhrase("SelHinsitu", kHinsitu, rs, id); }
-bool UpdHinsitu(long id, const std::string& t) { return UpdPhrase("UpdHinsitu", kHinsitu, id, t); }
-bool InsHinsitu(const std::string& t) { return InsPhrase("InsHinsitu", kHinsitu, t); }
+bool SelHosoku(Recordset& rs, long id) {
+  return SelPhrase("SelHosoku", kHosoku, rs, id);
+}
+bool UpdHosoku(long id, const std::string& t) {
+  return UpdPhrase("UpdHosoku", kHosoku, id, t);
+}
+bool InsHosoku(const std::string& t) {
+  return InsPhrase("InsHosoku", kHosoku, t);
+}
+bool DelHosoku(long id) {
+  return DelPhrase("DelHosoku", kHosoku, id);
+}
+bool SelAnzen(Recordset& rs, long id) {
+  return SelPhrase("SelAnzen", kAnzen, rs, id);
+}
+bool UpdAnzen(long id, const std::string& t) {
+  return UpdPhrase("UpdAnzen", kAnzen, id, t);
+}
+bool InsAnzen(const std::string& t) {
+  return InsPhrase("InsAnzen", kAnzen, t);
+}
+bool DelAnzen(long id) {
+  return DelPhrase("DelAnzen", kAnzen, id);
+}
+bool SelHinsitu(Recordset& rs, long id) {
+  return SelPhrase("SelHinsitu", kHinsitu, rs, id);
+}
+bool UpdHinsitu(long id, const std::string& t) {
+  return UpdPhrase("UpdHinsitu", kHinsitu, id, t);
+}
+bool InsHinsitu(const std::string& t) {
+  return InsPhrase("InsHinsitu", kHinsitu, t);
+}
 
 long SelHinsituID(const std::string& text) {
   return LongOf("SelHinsituID", "SELECT [ID] FROM [品質留意点] WHERE [品質留意点]=?", {text});

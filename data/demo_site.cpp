@@ -56,15 +56,15 @@ const std::vector<std::vector<std::string>>& Contents() {
 const char* const kPrefixes[] = {"大和", "東邦", "三協", "丸栄", "北斗", "光進", "新和", "富士",
                                  "日進", "昭栄", "中央", "平和", "朝日", "共栄", "大成", "協和"};
 const char* const kSuffixes[] = {"工業(株)", "建設(株)", "(有)", "工務店", "興業(株)"};
-const char* const kPersons[] = {"佐藤", "鈴木", "高橋", "田中", "伊藤", "渡辺", "山本",
+const char* const kPersons[] = {"佐藤", "鈴木", "高橋", "田中", "伊藤", "渡辺",   "山本",
                                 "中村", "小林", "加藤", "吉田", "山田", "佐々木", "山口",
                                 "松本", "井上", "木村", "林",   "斎藤", "清水"};
-const char* const kParts[] = {"基礎", "柱", "梁", "壁", "スラブ", "階段", "外壁", "屋上",
-                              "共用廊下", "住戸内", "EVホール", "機械室"};
-const char* const kMemos[] = {"安全パトロール実施", "近隣挨拶回り", "設計事務所 定例打合せ",
-                              "発注者 来場", "消防署 中間検査", "工程会議 10:00～",
-                              "新規入場者教育 3名", "場内整理整頓日", "朝礼 安全当番 交代",
-                              "重機点検 実施", "残土搬出 車両10台", "構造躯体 配筋検査"};
+const char* const kParts[] = {"基礎", "柱",   "梁",       "壁",     "スラブ",   "階段",
+                              "外壁", "屋上", "共用廊下", "住戸内", "EVホール", "機械室"};
+const char* const kMemos[] = {"安全パトロール実施", "近隣挨拶回り",      "設計事務所 定例打合せ",
+                              "発注者 来場",        "消防署 中間検査",   "工程会議 10:00～",
+                              "新規入場者教育 3名", "場内整理整頓日",    "朝礼 安全当番 交代",
+                              "重機点検 実施",      "残土搬出 車両10台", "構造躯体 配筋検査"};
 
 struct Contractor {
   std::string name;
@@ -119,11 +119,12 @@ class Generator {
         std::string trade = t.職種名;
         if (trade.size() > 3 && trade.compare(trade.size() - 3, 3, "工") == 0)
           trade.resize(trade.size() - 3);
-        c.name = t.工種CD >= 10 ? (t.工種CD == 10 ? std::string("(株)セキュリティ東京") : std::string("自社"))
-                               : std::string(kPrefixes[k % 16]) + trade +
-                                     kSuffixes[k % 5];
+        c.name = t.工種CD >= 10
+                     ? (t.工種CD == 10 ? std::string("(株)セキュリティ東京") : std::string("自社"))
+                     : std::string(kPrefixes[k % 16]) + trade + kSuffixes[k % 5];
         ++k;
-        for (auto& p : c.persons) p = Pick(kPersons);
+        for (auto& p : c.persons)
+          p = Pick(kPersons);
         ok = AppSql::InsGyousya(c.name, c.persons[0], c.persons[1], c.persons[2], c.persons[3]);
         contractors_[t.職種CD].push_back(c);
       }
@@ -150,10 +151,19 @@ class Generator {
 
   void Vehicles(AppSql::NisshiRow& r) {
     switch (r.職種CD) {
-      case 14: r.大型 = Rand(3, 9); break;   // concrete mixers
-      case 5: r.大型 = Rand(2, 10); break;   // earth out
-      case 15: r.特殊 = 1; r.大型 = Rand(1, 4); break;
-      case 11: r.中型 = Rand(0, 2); break;
+      case 14:
+        r.大型 = Rand(3, 9);
+        break;  // concrete mixers
+      case 5:
+        r.大型 = Rand(2, 10);
+        break;  // earth out
+      case 15:
+        r.特殊 = 1;
+        r.大型 = Rand(1, 4);
+        break;
+      case 11:
+        r.中型 = Rand(0, 2);
+        break;
       default:
         if (Chance(0.25)) r.小型 = Rand(1, 2);
         if (Chance(0.1)) r.中型 = 1;
@@ -191,19 +201,23 @@ class Generator {
   void DayInformation(AppSql::NisshiRow& r, Date d, const std::vector<std::string>& works) {
     static const int kHigh[] = {10, 11, 14, 19, 23, 26, 30, 31, 27, 22, 17, 12};
     bool rain = Chance(0.25);
-    r.天候 = rain ? (d.month <= 2 && Chance(0.2) ? "雪" : "雨") : Pick({"晴れ", "曇り", "晴れ時々曇り"});
+    r.天候 =
+        rain ? (d.month <= 2 && Chance(0.2) ? "雪" : "雨") : Pick({"晴れ", "曇り", "晴れ時々曇り"});
     r.最高気温 = kHigh[d.month - 1] + Rand(-3, 3) - (rain ? 2 : 0);
     r.最低気温 = r.最高気温 - Rand(5, 10);
     for (int m = 0; m < 10; ++m)
       if (Chance(m == 0 ? 0.5 : 0.08)) r.メモ[m] = Pick(kMemos);
-    for (int w = 0; w < 3 && w < static_cast<int>(works.size()); ++w) r.主な作業[w] = works[w];
+    for (int w = 0; w < 3 && w < static_cast<int>(works.size()); ++w)
+      r.主な作業[w] = works[w];
   }
 
   template <size_t N>
   const char* Pick(const char* const (&a)[N]) {
     return a[Rand(0, N - 1)];
   }
-  const char* Pick(std::initializer_list<const char*> l) { return l.begin()[Rand(0, l.size() - 1)]; }
+  const char* Pick(std::initializer_list<const char*> l) {
+    return l.begin()[Rand(0, l.size() - 1)];
+  }
 
   bool Logs() {
     if (!DataDb.BeginTrans()) return false;
@@ -244,7 +258,8 @@ class Generator {
 
   Date LastWorkingDay() const {
     Date d = last_;
-    while (IsHoliday(d)) d = d.AddDays(-1);
+    while (IsHoliday(d))
+      d = d.AddDays(-1);
     return d;
   }
 
@@ -254,13 +269,16 @@ class Generator {
       bool keep = r.工種CD == 11 || r.職種CD == 63 || r.職種CD == 64;
       std::string cols = "[棟区分], [工種CD], [職種CD], [業者名], [人工合計]";
       std::vector<Value> p = {key.first, r.工種CD, r.職種CD, r.業者名,
-                                 keep ? r.人工合計 : Currency()};
+                              keep ? r.人工合計 : Currency()};
       for (int n = 1; n <= 4; ++n) {
         std::string k = std::to_string(n);
-        cols += ", [人工" + k + "], [常傭" + k + "], [補足" + k + "], [内容CD" + k + "], [内容" + k + "]";
+        cols += ", [人工" + k + "], [常傭" + k + "], [補足" + k + "], [内容CD" + k + "], [内容" +
+                k + "]";
         const auto& e = r.入力[n - 1];
-        if (keep) p.insert(p.end(), {e.人工, e.常傭, e.補足, e.内容CD, e.内容});
-        else p.insert(p.end(), {Currency(), 0, "", 0, ""});
+        if (keep)
+          p.insert(p.end(), {e.人工, e.常傭, e.補足, e.内容CD, e.内容});
+        else
+          p.insert(p.end(), {Currency(), 0, "", 0, ""});
       }
       ok = ok && Insert("連続入力", cols, p);
     }
@@ -269,7 +287,8 @@ class Generator {
 
   bool Insert(const std::string& table, const std::string& cols, const std::vector<Value>& p) {
     std::string marks = "?";
-    for (size_t i = 1; i < p.size(); ++i) marks += ", ?";
+    for (size_t i = 1; i < p.size(); ++i)
+      marks += ", ?";
     return DataDb.Execute("INSERT INTO [" + table + "] (" + cols + ") VALUES (" + marks + ")", p);
   }
 
@@ -301,30 +320,38 @@ class Generator {
       std::string cols =
           "[棟区分], [安全目標], [品質方針1], [品質方針2], [環境目標1], [環境目標2], "
           "[今月の安全目標], [今週の安全当番会社], [今週の安全当番担当], [ワイヤー点検色]";
-      std::vector<Value> p = {b, "無事故・無災害で竣工を迎えよう", "お客様に満足いただける品質の確保",
-                                 "自主検査の徹底", "産業廃棄物の分別と削減", "騒音・振動の低減",
-                                 "墜落・転落災害の防止", contractors_[10][0].name,
-                                 contractors_[10][0].persons[0], "青"};
+      std::vector<Value> p = {b,
+                              "無事故・無災害で竣工を迎えよう",
+                              "お客様に満足いただける品質の確保",
+                              "自主検査の徹底",
+                              "産業廃棄物の分別と削減",
+                              "騒音・振動の低減",
+                              "墜落・転落災害の防止",
+                              contractors_[10][0].name,
+                              contractors_[10][0].persons[0],
+                              "青"};
       static const char* kLift[] = {"タワークレーン", "25tラフター", "ロングスパンEV"};
       for (int n = 1; n <= 3; ++n) {
         std::string k = std::to_string(n);
         cols += ", [搬入業者" + k + "], [搬入時自" + k + "], [搬入分自" + k + "], [搬入時至" + k +
-                "], [搬入分至" + k + "], [搬入台数" + k + "], [揚重機等" + k + "], [担当者" + k + "]";
+                "], [搬入分至" + k + "], [搬入台数" + k + "], [揚重機等" + k + "], [担当者" + k +
+                "]";
         const auto& c = contractors_[9 + n][0];
         p.insert(p.end(), {c.name, std::to_string(7 + n), "30", std::to_string(9 + n), "00",
                            Rand(1, 4), kLift[n - 1], c.persons[1]});
       }
       static const char* kEvents[] = {"安全朝礼", "定例打合せ"};
-      static const char* kOrders[] = {"開口部の養生を確認すること", "重機作業時は誘導員を配置すること",
+      static const char* kOrders[] = {"開口部の養生を確認すること",
+                                      "重機作業時は誘導員を配置すること",
                                       "作業終了時に清掃・片付けを行うこと"};
       for (int n = 1; n <= 3; ++n) {
         std::string k = std::to_string(n);
         cols += ", [本日行事" + k + "], [行事時自" + k + "], [行事分自" + k + "], [行事時至" + k +
                 "], [行事分至" + k + "], [指示事項" + k + "]";
         bool ev = n <= 2;
-        p.insert(p.end(), {ev ? kEvents[n - 1] : "", ev ? (n == 1 ? "8" : "13") : "",
-                           ev ? "00" : "", ev ? (n == 1 ? "8" : "14") : "", ev ? "15" : "",
-                           kOrders[n - 1]});
+        p.insert(p.end(),
+                 {ev ? kEvents[n - 1] : "", ev ? (n == 1 ? "8" : "13") : "", ev ? "00" : "",
+                  ev ? (n == 1 ? "8" : "14") : "", ev ? "15" : "", kOrders[n - 1]});
       }
       ok = ok && Insert("作業指示書表紙", cols, p);
     }
@@ -381,7 +408,8 @@ bool MakeDemoSite(const std::string& productDir, const DemoOptions& options) {
   fs::path product(productDir);
   fs::path site = product / "作業所" / options.name;
   std::error_code ec;
-  for (const char* sub : {"SYSTEM", "MST", "FILE", "TEMP"}) fs::create_directories(product / sub, ec);
+  for (const char* sub : {"SYSTEM", "MST", "FILE", "TEMP"})
+    fs::create_directories(product / sub, ec);
   fs::create_directories(site, ec);
   if (ec) {
     SetErr(ec.value(), "フォルダを作成できません: " + ec.message(), "Korva.DemoSite");
@@ -397,8 +425,8 @@ bool MakeDemoSite(const std::string& productDir, const DemoOptions& options) {
   DataDbPath = (site / "Nippou.accdb").string();
   MasterDbPath = (site / "Master.accdb").string();
   if (!AppSql::OpenDB()) return false;
-  Date last = options.lastDay.empty() ? Yesterday()
-                                      : Date::Parse(options.lastDay).value_or(Yesterday());
+  Date last =
+      options.lastDay.empty() ? Yesterday() : Date::Parse(options.lastDay).value_or(Yesterday());
   int months = options.months < 1 ? 1 : options.months;
   Date first = last.AddDays(-static_cast<int64_t>(months * 30.44));
   Generator gen(options, first, last);

@@ -10,7 +10,7 @@ namespace korva {
 
 // The forty floors of 階マスタ (ID 1..40) and the quantity columns of 積算数量
 // that correspond to them one to one.
-const std::array<std::string, 40>& FloorNames();       // "F", "F,FG", "FG", … "PH2"
+const std::array<std::string, 40>& FloorNames();        // "F", "F,FG", "FG", … "PH2"
 const std::array<std::string, 40>& FloorColumnNames();  // "F", "FFG", "FG", … "PH2"
 
 // Creates every table and index of the data database in an open, empty file.

@@ -5,14 +5,17 @@
 
 namespace korva {
 
-int GetSyokushuFieldCount() { return MasterDb.FieldCount("職種"); }
+int GetSyokushuFieldCount() {
+  return MasterDb.FieldCount("職種");
+}
 
 void UpgradeSyokushu() {
   const char* columns[] = {"XL工事報告書", "XL出面報告書", "XL任意帳票"};
   bool all = true;
   for (const char* c : columns) {
     bool has = false;
-    for (const auto& name : MasterDb.FieldNames("職種")) has = has || name == c;
+    for (const auto& name : MasterDb.FieldNames("職種"))
+      has = has || name == c;
     if (!has && !MasterDb.AppendTextField("職種", c, 10)) all = false;
   }
   if (all) {

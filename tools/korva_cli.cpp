@@ -35,10 +35,14 @@ int DemoSite(const std::vector<std::string>& args) {
   for (size_t i = 1; i < args.size(); ++i) {
     if (i + 1 >= args.size()) return Usage();
     const std::string& v = args[i + 1];
-    if (args[i] == "--name") opt.name = v;
-    else if (args[i] == "--months") opt.months = std::atoi(v.c_str());
-    else if (args[i] == "--last-day") opt.lastDay = v;
-    else return Usage();
+    if (args[i] == "--name")
+      opt.name = v;
+    else if (args[i] == "--months")
+      opt.months = std::atoi(v.c_str());
+    else if (args[i] == "--last-day")
+      opt.lastDay = v;
+    else
+      return Usage();
     ++i;
   }
   if (opt.months < 1 || opt.months > 240 || opt.name.empty() ||

@@ -17,7 +17,8 @@ namespace {
 constexpr const char* kRowIdAlias = "__rid__";
 
 std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : s)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
 
@@ -59,8 +60,8 @@ Value ReadColumn(sqlite3_stmt* st, int i, Value::Kind kind) {
     case Value::Kind::Currency:
       if (type == SQLITE_INTEGER) return Value(Currency::FromRaw(sqlite3_column_int64(st, i)));
       if (type == SQLITE_FLOAT)
-        return Value(Currency::FromRaw(
-            static_cast<int64_t>(std::llround(sqlite3_column_double(st, i)))));
+        return Value(
+            Currency::FromRaw(static_cast<int64_t>(std::llround(sqlite3_column_double(st, i)))));
       return Value(Currency::Parse(text()).value_or(Currency()));
     case Value::Kind::Date: {
       if (auto d = Date::Parse(text())) return Value(*d);
@@ -73,7 +74,8 @@ Value ReadColumn(sqlite3_stmt* st, int i, Value::Kind kind) {
       if (type == SQLITE_FLOAT) return Value(sqlite3_column_double(st, i));
       return Value(text());
     case Value::Kind::Real:
-      if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) return Value(sqlite3_column_double(st, i));
+      if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+        return Value(sqlite3_column_double(st, i));
       return Value(text());
     case Value::Kind::Bytes:
     case Value::Kind::Null:
@@ -118,8 +120,10 @@ void LastStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     int c = 0;
     const unsigned char* a = sqlite3_value_text(argv[1]);
     const unsigned char* b = s->day ? sqlite3_value_text(s->day) : nullptr;
-    if (a == nullptr && b != nullptr) c = -1;
-    else if (a != nullptr && b == nullptr) c = 1;
+    if (a == nullptr && b != nullptr)
+      c = -1;
+    else if (a != nullptr && b == nullptr)
+      c = 1;
     else if (a != nullptr && b != nullptr)
       c = std::strcmp(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b));
     if (c == 0) c = sqlite3_value_int64(argv[2]) < s->order ? -1 : 1;
@@ -163,7 +167,9 @@ bool IsRegularReadableFile(const std::string& path) {
 
 }  // namespace
 
-Database::~Database() { Close(); }
+Database::~Database() {
+  Close();
+}
 
 bool Database::Fail(const std::string& what) {
   long code = db_ ? sqlite3_extended_errcode(db_) : SQLITE_MISUSE;
@@ -193,8 +199,7 @@ bool Database::Open(const std::string& path) {
     long code = sqlite3_extended_errcode(db_);
     std::string msg = sqlite3_errmsg(db_);
     Close();
-    SetErr(code, "データベースファイルとして開けません: " + path + " (" + msg + ")",
-           kEngineSource);
+    SetErr(code, "データベースファイルとして開けません: " + path + " (" + msg + ")", kEngineSource);
     return false;
   }
   return true;
@@ -208,9 +213,8 @@ bool Database::Create(const std::string& path) {
     return false;
   }
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc = sqlite3_open_v2(
+      path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     SetErr(rc, std::string(sqlite3_errstr(rc)) + ": " + path, kEngineSource);
     sqlite3_close(db);
@@ -246,7 +250,8 @@ bool Database::Configure() {
 }
 
 void Database::FinalizeAll() {
-  for (auto& [sql, st] : cache_) sqlite3_finalize(st);
+  for (auto& [sql, st] : cache_)
+    sqlite3_finalize(st);
   cache_.clear();
 }
 
@@ -287,7 +292,8 @@ sqlite3_stmt* Database::Prepare(const std::string& rawSql) {
     return nullptr;
   }
   if (tail != nullptr) {
-    while (*tail != 0 && (std::isspace(static_cast<unsigned char>(*tail)) || *tail == ';')) ++tail;
+    while (*tail != 0 && (std::isspace(static_cast<unsigned char>(*tail)) || *tail == ';'))
+      ++tail;
     if (*tail != 0) {
       // One statement per call: a second statement is never run.
       sqlite3_finalize(st);
@@ -324,9 +330,9 @@ bool Database::Bind(sqlite3_stmt* st, const std::vector<Value>& params) {
         break;
       case Value::Kind::Text: {
         std::string t = v.AsText();
-        rc = t.empty() ? sqlite3_bind_null(st, i)
-                       : sqlite3_bind_text(st, i, t.data(), static_cast<int>(t.size()),
-                                           SQLITE_TRANSIENT);
+        rc = t.empty()
+                 ? sqlite3_bind_null(st, i)
+                 : sqlite3_bind_text(st, i, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
         break;
       }
       case Value::Kind::Date: {
@@ -346,8 +352,7 @@ bool Database::Bind(sqlite3_stmt* st, const std::vector<Value>& params) {
   return true;
 }
 
-bool Database::Execute(const std::string& sql, const std::vector<Value>& params,
-                       int64_t* changes) {
+bool Database::Execute(const std::string& sql, const std::vector<Value>& params, int64_t* changes) {
   sqlite3_stmt* st = Prepare(sql);
   if (st == nullptr || !Bind(st, params)) return false;
   int rc;
@@ -367,7 +372,8 @@ bool Database::OpenRecordset(Recordset& rs, const std::string& sqlIn,
   bool updatable = !options.updatableTable.empty();
   if (updatable) {
     size_t p = 0;
-    while (p < sql.size() && std::isspace(static_cast<unsigned char>(sql[p]))) ++p;
+    while (p < sql.size() && std::isspace(static_cast<unsigned char>(sql[p])))
+      ++p;
     if (Upper(sql.substr(p, 7)) != "SELECT ") {
       SetErr(SQLITE_MISUSE, "更新可能な結果は SELECT 文からのみ開けます", kEngineSource);
       return false;
@@ -390,7 +396,8 @@ bool Database::OpenRecordset(Recordset& rs, const std::string& sqlIn,
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     std::vector<Value> row;
     row.reserve(n - first);
-    for (int i = first; i < n; ++i) row.push_back(ReadColumn(st, i, kinds[i]));
+    for (int i = first; i < n; ++i)
+      row.push_back(ReadColumn(st, i, kinds[i]));
     rs.rows_.push_back(std::move(row));
     if (updatable) rs.rowids_.push_back(sqlite3_column_int64(st, 0));
   }
@@ -450,7 +457,9 @@ bool Database::Rollback() {
   return true;
 }
 
-bool Database::InTransaction() const { return db_ != nullptr && !sqlite3_get_autocommit(db_); }
+bool Database::InTransaction() const {
+  return db_ != nullptr && !sqlite3_get_autocommit(db_);
+}
 
 int Database::FieldCount(const std::string& table) {
   Value v;
@@ -464,7 +473,8 @@ std::vector<std::string> Database::FieldNames(const std::string& table) {
   std::vector<std::string> names;
   if (!OpenRecordset(rs, "SELECT name FROM pragma_table_info(?) ORDER BY cid", {Value(table)}))
     return names;
-  for (; !rs.Eof(); rs.MoveNext()) names.push_back(rs.Text("name"));
+  for (; !rs.Eof(); rs.MoveNext())
+    names.push_back(rs.Text("name"));
   return names;
 }
 
@@ -487,11 +497,14 @@ std::vector<std::string> Database::PrimaryKey(const std::string& table) {
   if (!OpenRecordset(rs, "SELECT name FROM pragma_table_info(?) WHERE pk>0 ORDER BY pk",
                      {Value(table)}))
     return key;
-  for (; !rs.Eof(); rs.MoveNext()) key.push_back(rs.Text("name"));
+  for (; !rs.Eof(); rs.MoveNext())
+    key.push_back(rs.Text("name"));
   return key;
 }
 
-int64_t Database::LastInsertRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+int64_t Database::LastInsertRowId() const {
+  return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+}
 
 // ---- Workspace ----
 
@@ -507,7 +520,9 @@ void Workspace::Attach(Database& db) {
   dbs_.push_back(&db);
 }
 
-void Workspace::Forget(Database& db) { std::erase(dbs_, &db); }
+void Workspace::Forget(Database& db) {
+  std::erase(dbs_, &db);
+}
 
 bool Workspace::BeginTrans() {
   if (inTrans_) {
@@ -517,7 +532,8 @@ bool Workspace::BeginTrans() {
   for (size_t i = 0; i < dbs_.size(); ++i) {
     if (!dbs_[i]->IsOpen()) continue;
     if (!dbs_[i]->BeginTrans()) {
-      for (size_t k = 0; k < i; ++k) (void)dbs_[k]->Rollback();
+      for (size_t k = 0; k < i; ++k)
+        (void)dbs_[k]->Rollback();
       return false;
     }
   }
@@ -530,7 +546,8 @@ bool Workspace::CommitTrans() {
   for (Database* d : dbs_)
     if (d->InTransaction() && !d->CommitTrans()) ok = false;
   if (!ok) {
-    for (Database* d : dbs_) (void)d->Rollback();
+    for (Database* d : dbs_)
+      (void)d->Rollback();
   }
   inTrans_ = false;
   return ok;

@@ -13,8 +13,12 @@ void SetErr(long number, std::string description, std::string source) {
   Slot() = ErrInfo{number, std::move(description), std::move(source)};
 }
 
-void ClearErr() { Slot() = ErrInfo{}; }
+void ClearErr() {
+  Slot() = ErrInfo{};
+}
 
-const ErrInfo& Err() { return Slot(); }
+const ErrInfo& Err() {
+  return Slot();
+}
 
 }  // namespace korva

@@ -39,7 +39,9 @@ Value Recordset::Field(int index) const {
   return rows_[pos_][index];
 }
 
-Value Recordset::Field(const std::string& name) const { return Field(FieldIndex(name)); }
+Value Recordset::Field(const std::string& name) const {
+  return Field(FieldIndex(name));
+}
 
 bool Recordset::FindFirst(const std::vector<std::pair<std::string, Value>>& equal) {
   std::vector<std::pair<int, Value>> idx;
@@ -76,7 +78,8 @@ bool Recordset::FindFirst(const std::function<bool(const Recordset&)>& pred) {
 
 bool Recordset::Seek(const std::vector<Value>& key) {
   std::vector<std::pair<std::string, Value>> eq;
-  for (size_t i = 0; i < key.size() && i < key_.size(); ++i) eq.emplace_back(key_[i], key[i]);
+  for (size_t i = 0; i < key.size() && i < key_.size(); ++i)
+    eq.emplace_back(key_[i], key[i]);
   if (eq.empty()) {
     noMatch_ = true;
     return false;

@@ -11,8 +11,10 @@ namespace {
 
 std::string Trim(const std::string& s) {
   size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
+    ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
+    --e;
   return s.substr(b, e - b);
 }
 
@@ -47,7 +49,8 @@ std::optional<Currency> Currency::Parse(const std::string& text) {
     }
   }
   if (i != s.size() || (wholeDigits == 0 && fracDigits == 0)) return std::nullopt;
-  for (int k = fracDigits; k < 4; ++k) frac *= 10;
+  for (int k = fracDigits; k < 4; ++k)
+    frac *= 10;
   int64_t raw = whole * 10000 + frac + (roundDigit >= 5 ? 1 : 0);
   return FromRaw(neg ? -raw : raw);
 }
@@ -64,7 +67,8 @@ std::string Currency::ToString() const {
     char buf[8];
     std::snprintf(buf, sizeof buf, "%04lld", static_cast<long long>(frac));
     std::string f = buf;
-    while (!f.empty() && f.back() == '0') f.pop_back();
+    while (!f.empty() && f.back() == '0')
+      f.pop_back();
     s += "." + f;
   }
   return raw_ < 0 ? "-" + s : s;
@@ -74,11 +78,13 @@ std::string Currency::ToFixed(int places) const {
   if (places < 0) places = 0;
   if (places > 4) places = 4;
   int64_t div = 1;
-  for (int k = places; k < 4; ++k) div *= 10;
+  for (int k = places; k < 4; ++k)
+    div *= 10;
   int64_t a = raw_ < 0 ? -raw_ : raw_;
   int64_t q = (a + div / 2) / div;  // half away from zero
   int64_t scale = 1;
-  for (int k = 0; k < places; ++k) scale *= 10;
+  for (int k = 0; k < places; ++k)
+    scale *= 10;
   std::string s = std::to_string(q / scale);
   if (places > 0) {
     std::string f = std::to_string(q % scale);
@@ -90,7 +96,9 @@ std::string Currency::ToFixed(int places) const {
 // ---- Date ----
 
 namespace {
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 int DaysIn(int y, int m) {
   static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
@@ -169,7 +177,9 @@ int Date::Weekday() const {
   return static_cast<int>(w < 0 ? w + 7 : w);
 }
 
-Date Date::LastOfMonth(int y, int m) { return Date{y, m, DaysIn(y, m)}; }
+Date Date::LastOfMonth(int y, int m) {
+  return Date{y, m, DaysIn(y, m)};
+}
 
 // ---- Value ----
 
@@ -265,7 +275,8 @@ const std::vector<uint8_t>& Value::AsBytes() const {
 
 int64_t LeadingNumber(const std::string& text) {
   size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+    ++i;
   bool neg = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) neg = text[i++] == '-';
   int64_t v = 0;

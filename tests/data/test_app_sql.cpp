@@ -17,7 +17,9 @@ using korva::test::TempDir;
 
 namespace {
 
-Currency C(const char* s) { return *Currency::Parse(s); }
+Currency C(const char* s) {
+  return *Currency::Parse(s);
+}
 
 NisshiRow Row(int building, const char* day, int kousyu, int syokushu, const char* ninku) {
   NisshiRow r;
@@ -32,7 +34,8 @@ NisshiRow Row(int building, const char* day, int kousyu, int syokushu, const cha
 
 int Count(Recordset& rs) {
   int n = 0;
-  for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) ++n;
+  for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+    ++n;
   return n;
 }
 
@@ -117,8 +120,10 @@ TEST_F(SiteTest, SettingsRowRoundTripAndEmptyTextsBecomeNull) {
 TEST_F(SiteTest, HostileTextsAreStoredAndFoundUnchanged) {
   const std::string names[] = {"O'Brien建設", "株式会社'; DELETE FROM 業者; --", "50%\"引\"",
                                "全角　半角ﾊﾝｶｸ", std::string(10000, 'z')};
-  for (const auto& n : names) ASSERT_TRUE(InsGyousya(n, "山田'太郎", "", "", ""));
-  for (const auto& n : names) EXPECT_GT(SelGyousyaID(n), 0) << n.substr(0, 20);
+  for (const auto& n : names)
+    ASSERT_TRUE(InsGyousya(n, "山田'太郎", "", "", ""));
+  for (const auto& n : names)
+    EXPECT_GT(SelGyousyaID(n), 0) << n.substr(0, 20);
   Recordset rs;
   ASSERT_TRUE(SelGyousya(rs, 0));
   EXPECT_EQ(Count(rs), 5);
@@ -226,7 +231,8 @@ TEST_F(SiteTest, FloorFilterKeepsTheBuildingsFloors) {
   Recordset rs;
   ASSERT_TRUE(SelKai(rs, 0, 5));
   std::vector<int64_t> ids;
-  for (; !rs.Eof(); rs.MoveNext()) ids.push_back(rs.Long("ID"));
+  for (; !rs.Eof(); rs.MoveNext())
+    ids.push_back(rs.Long("ID"));
   EXPECT_EQ(ids, (std::vector<int64_t>{1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 38, 39, 40}));
   ASSERT_TRUE(SelKai(rs, 1, 2));
   EXPECT_EQ(Count(rs), 4 + 1 + 1 + 2 + 3);
@@ -256,8 +262,8 @@ TEST_F(SiteTest, FormatTablesEndWithTheClosingRows) {
 
 TEST_F(SiteTest, QuantitiesCarryAllFortyFloors) {
   FloorQuantities q{};
-  q[7] = C("12.25");   // 1F
-  q[39] = C("0.5");    // PH2
+  q[7] = C("12.25");  // 1F
+  q[39] = C("0.5");   // PH2
   ASSERT_TRUE(InsSekisan(1, 4, 10, "m2", C("12.75"), q));
   q[8] = C("3");
   ASSERT_TRUE(UpdSekisan(1, 4, 10, "m3", C("15.75"), q));

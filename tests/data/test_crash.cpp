@@ -72,7 +72,8 @@ TEST(CrashSafety, KilledWritersLeaveEveryCommittedRow) {
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "writer ended by itself: " << WEXITSTATUS(status);
     int id;
-    while (read(fds[0], &id, sizeof id) == sizeof id) acked.insert(id);
+    while (read(fds[0], &id, sizeof id) == sizeof id)
+      acked.insert(id);
     close(fds[0]);
     // The next writer starts past every row that may have been written.
     engine::Database db;

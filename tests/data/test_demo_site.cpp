@@ -49,8 +49,9 @@ TEST(BlankDatabases, HoldEveryTableTheSingleRowsAndTheFixedMasters) {
   engine::Value floor;
   ASSERT_TRUE(master.QueryValue(floor, "SELECT 階 FROM 階マスタ WHERE ID=37"));
   EXPECT_EQ(floor.AsText(), "30F");
-  EXPECT_EQ(Count(master, "SELECT count(*) FROM 職種 WHERE (工種CD=10 AND 職種CD IN (63, 64)) "
-                          "OR (工種CD=11 AND 職種CD=65)"),
+  EXPECT_EQ(Count(master,
+                  "SELECT count(*) FROM 職種 WHERE (工種CD=10 AND 職種CD IN (63, 64)) "
+                  "OR (工種CD=11 AND 職種CD=65)"),
             3);
   EXPECT_EQ(Count(master, "SELECT 職種CD FROM 作業日誌書式 ORDER BY 工種CD DESC, 行番 DESC"), 65);
   EXPECT_EQ(Count(master, "SELECT count(*) FROM 作業日誌書式"),
@@ -78,7 +79,8 @@ TEST(DemoSite, BuildsAProductFolderWithARealisticSite) {
     EXPECT_TRUE(std::filesystem::exists(dir.File("コルバ/") + f)) << f;
   auto& d = DataDb;
   EXPECT_EQ(Count(d, "SELECT count(*) FROM 棟名"), 2);
-  EXPECT_EQ(Count(d, "SELECT count(DISTINCT 工種CD) FROM 作業日誌 WHERE 工種CD BETWEEN 4 AND 8"), 5);
+  EXPECT_EQ(Count(d, "SELECT count(DISTINCT 工種CD) FROM 作業日誌 WHERE 工種CD BETWEEN 4 AND 8"),
+            5);
   EXPECT_GT(Count(d, "SELECT count(*) FROM 作業日誌 WHERE 工種CD=10 AND 職種CD=63"), 40);
   EXPECT_GT(Count(d, "SELECT count(*) FROM 作業日誌 WHERE 常傭1=1"), 0);
   EXPECT_GT(Count(d, "SELECT count(*) FROM 作業日誌 WHERE 大型>0"), 0);

@@ -14,16 +14,18 @@ TEST(Currency, ParsesAndAddsExactly) {
   struct Case {
     const char* text;
     int64_t raw;
-  } cases[] = {{"0.1", 1000}, {"12.5", 125000}, {"-0.25", -2500}, {" 3 ", 30000},
-               {"999.9", 9999000}, {"0.00005", 1}, {".5", 5000}};
+  } cases[] = {{"0.1", 1000},      {"12.5", 125000}, {"-0.25", -2500}, {" 3 ", 30000},
+               {"999.9", 9999000}, {"0.00005", 1},   {".5", 5000}};
   for (const auto& c : cases) {
     auto v = Currency::Parse(c.text);
     ASSERT_TRUE(v) << c.text;
     EXPECT_EQ(v->Raw(), c.raw) << c.text;
   }
-  for (const char* bad : {"", "abc", "1.2.3", "1,5", "--1"}) EXPECT_FALSE(Currency::Parse(bad));
+  for (const char* bad : {"", "abc", "1.2.3", "1,5", "--1"})
+    EXPECT_FALSE(Currency::Parse(bad));
   Currency sum;
-  for (int i = 0; i < 31; ++i) sum += *Currency::Parse("0.1");
+  for (int i = 0; i < 31; ++i)
+    sum += *Currency::Parse("0.1");
   EXPECT_EQ(sum.ToString(), "3.1");
   EXPECT_EQ((*Currency::Parse("0.1") + *Currency::Parse("0.2")).ToString(), "0.3");
   EXPECT_EQ(Currency::FromRaw(12500).ToFixed(1), "1.3");
@@ -75,9 +77,15 @@ TEST_F(EngineFile, OpenRefusesWhatIsNotADatabaseAndCreatesNothing) {
 }
 
 TEST_F(EngineFile, TextsTravelUnchangedAsBoundValues) {
-  const std::string texts[] = {"O'Brien", "a\"b", "x; DROP TABLE 業者; --", "100%", "\t\x01改行\n",
-                               "全角　スペース ｶﾀｶﾅ", std::string(10000, 'x')};
-  for (const auto& t : texts) ASSERT_TRUE(db.Execute("INSERT INTO 業者 (業者名) VALUES (?)", {t}));
+  const std::string texts[] = {"O'Brien",
+                               "a\"b",
+                               "x; DROP TABLE 業者; --",
+                               "100%",
+                               "\t\x01改行\n",
+                               "全角　スペース ｶﾀｶﾅ",
+                               std::string(10000, 'x')};
+  for (const auto& t : texts)
+    ASSERT_TRUE(db.Execute("INSERT INTO 業者 (業者名) VALUES (?)", {t}));
   for (const auto& t : texts) {
     Value id;
     ASSERT_TRUE(db.QueryValue(id, "SELECT ID FROM 業者 WHERE 業者名=?", {t}));
@@ -110,7 +118,8 @@ TEST_F(EngineFile, CurrencyAndDatesKeepTheirKinds) {
   EXPECT_EQ(rs.Cur("計").ToString(), "0.3");
   EXPECT_EQ(rs.Text("最終"), "2024/05/02");
   Value stored;
-  ASSERT_TRUE(db.QueryValue(stored, "SELECT 日付 FROM 業者 WHERE 人工=?", {*Currency::Parse("0.2")}));
+  ASSERT_TRUE(
+      db.QueryValue(stored, "SELECT 日付 FROM 業者 WHERE 人工=?", {*Currency::Parse("0.2")}));
   EXPECT_EQ(stored.AsText(), "2024/05/02");
 }
 
@@ -136,7 +145,8 @@ TEST_F(EngineFile, RecordsetNavigatesFindsAndEdits) {
   ASSERT_TRUE(rs.Update());
   rs.MoveFirst();
   int count = 0;
-  for (; !rs.Eof(); rs.MoveNext()) ++count;
+  for (; !rs.Eof(); rs.MoveNext())
+    ++count;
   EXPECT_EQ(count, 4);
   Value v;
   ASSERT_TRUE(db.QueryValue(v, "SELECT 担当者１ FROM 業者 WHERE 業者名=?", {"乙"}));
@@ -168,9 +178,10 @@ TEST_F(EngineFile, LongBinaryInChunks) {
 
 TEST_F(EngineFile, LastTakesTheLastRowByDayThenInsertion) {
   ASSERT_TRUE(db.Execute("CREATE TABLE 日誌 (日付 DATE, 業者名 TEXT)"));
-  const char* rows[][2] = {{"2024-05-03", "丙"}, {"2024-05-01", "甲"}, {"2024-05-03", "丁"},
-                           {"2024-05-02", "乙"}};
-  for (auto& r : rows) ASSERT_TRUE(db.Execute("INSERT INTO 日誌 VALUES (?, ?)", {r[0], r[1]}));
+  const char* rows[][2] = {
+      {"2024-05-03", "丙"}, {"2024-05-01", "甲"}, {"2024-05-03", "丁"}, {"2024-05-02", "乙"}};
+  for (auto& r : rows)
+    ASSERT_TRUE(db.Execute("INSERT INTO 日誌 VALUES (?, ?)", {r[0], r[1]}));
   Value v;
   ASSERT_TRUE(db.QueryValue(v, "SELECT Last(業者名, 日付, rowid) FROM 日誌"));
   EXPECT_EQ(v.AsText(), "丁");
