@@ -43,8 +43,7 @@ int Count(Recordset& rs) {
 
 TEST(OpenDB, RefusesBadFilesWithItsMessagesAndCreatesNothing) {
   TempDir dir;
-  korva::test::RecordingServices svc;
-  SetSvc(&svc);
+  korva::test::ScriptedServices svc;
   ASSERT_TRUE(CreateBlankDataDb(dir.File("Nippou.accdb")));
   ASSERT_TRUE(CreateBlankMasterDb(dir.File("Master.accdb")));
   const std::string dataMsg =
@@ -60,22 +59,22 @@ TEST(OpenDB, RefusesBadFilesWithItsMessagesAndCreatesNothing) {
       {dir.File("Nippou.accdb"), dir.File("none.accdb"), masterMsg},
   };
   for (const auto& c : cases) {
-    svc.shown.clear();
+    svc.ClearMessages();
     DataDb.Close();
     MasterDb.Close();
     DataDbPath = c.data;
     MasterDbPath = c.master;
     EXPECT_FALSE(OpenDB()) << c.data;
-    ASSERT_EQ(svc.shown.size(), 1u);
-    EXPECT_EQ(svc.shown[0].text, c.message);
-    EXPECT_EQ(svc.shown[0].icon, MsgIcon::Error);
+    ASSERT_EQ(svc.Messages().size(), 1u);
+    EXPECT_EQ(svc.Messages()[0].text, c.message);
+    EXPECT_EQ(svc.Messages()[0].icon, MsgIcon::Error);
+    EXPECT_EQ(svc.Messages()[0].title, "Korvaplan");
   }
   // The master failed after the data file opened: the data handle is open.
   EXPECT_TRUE(DataDb.IsOpen());
   EXPECT_FALSE(std::filesystem::exists(dir.File("missing.accdb")));
   EXPECT_FALSE(std::filesystem::exists(dir.File("none.accdb")));
   DataDb.Close();
-  SetSvc(nullptr);
 }
 
 TEST_F(SiteTest, BlankFilesHoldTheSingleRowsAndTheFixedMasters) {
@@ -338,9 +337,9 @@ TEST_F(LegacyMasterTest, UpgradeAddsReportCellsAndCopiesThemOnce) {
   ASSERT_EQ(GetSyokushuFieldCount(), 3);
   UpgradeSyokushu();
   EXPECT_EQ(GetSyokushuFieldCount(), 6);
-  ASSERT_EQ(services.shown.size(), 1u);
-  EXPECT_EQ(services.shown[0].icon, MsgIcon::Information);
-  EXPECT_EQ(services.shown[0].text,
+  ASSERT_EQ(services.Messages().size(), 1u);
+  EXPECT_EQ(services.Messages()[0].icon, MsgIcon::Information);
+  EXPECT_EQ(services.Messages()[0].text,
             "新機能が追加されたため、「初期設定」画面で\r\n[工事報告書],[出面報告書],"
             "[工事完了報告会]の\r\n集計先を再度確認してください。");
   Recordset rs;
