@@ -126,6 +126,16 @@ bool NormalizeText(const CellType& t, const QString& in, QString* out) {
   return false;
 }
 
+const QRegularExpression& TypingPattern(bool decimals) {
+  static const QRegularExpression kInteger(
+      QStringLiteral("^[\\s\\x{3000}]*[+\\-\\x{FF0B}\\x{FF0D}\\x{2212}]?[0-9\\x{FF10}-\\x{FF19},"
+                     "\\x{FF0C}]*[\\s\\x{3000}]*$"));
+  static const QRegularExpression kDecimal(
+      QStringLiteral("^[\\s\\x{3000}]*[+\\-\\x{FF0B}\\x{FF0D}\\x{2212}]?[0-9\\x{FF10}-\\x{FF19},"
+                     "\\x{FF0C}]*([.\\x{FF0E}][0-9\\x{FF10}-\\x{FF19}]*)?[\\s\\x{3000}]*$"));
+  return decimals ? kDecimal : kInteger;
+}
+
 int ComboItemIndex(const CellType& t, const QString& text) {
   if (t.kind != CellKind::Combo || text.isEmpty()) return -1;
   return static_cast<int>(t.items.indexOf(text));

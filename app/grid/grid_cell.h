@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -62,6 +63,11 @@ QString DisplayText(const CellType& t, const QString& stored);
 
 // Full-width digits, signs and points folded, blanks trimmed, separators gone.
 QString PlainNumberText(const QString& in);
+
+// What a number may look like while it is typed: digits, signs, separators
+// and the point, half- or full-width as the input method gives them; bounds
+// are checked when the edit ends.
+const QRegularExpression& TypingPattern(bool decimals);
 
 // "1234567.5" -> "1,234,567.5".
 QString GroupThousands(const QString& plain);

@@ -10,22 +10,6 @@
 
 namespace korva::grid {
 
-namespace {
-
-// Digits, signs, separators and the point, half- or full-width, as a number
-// cell accepts them while it is typed; bounds are checked when the edit ends.
-const QRegularExpression& NumberPattern(bool decimals) {
-  static const QRegularExpression kInteger(
-      QStringLiteral("^[\\s\\x{3000}]*[+\\-\\x{FF0B}\\x{FF0D}\\x{2212}]?[0-9\\x{FF10}-\\x{FF19},"
-                     "\\x{FF0C}]*[\\s\\x{3000}]*$"));
-  static const QRegularExpression kDecimal(
-      QStringLiteral("^[\\s\\x{3000}]*[+\\-\\x{FF0B}\\x{FF0D}\\x{2212}]?[0-9\\x{FF10}-\\x{FF19},"
-                     "\\x{FF0C}]*([.\\x{FF0E}][0-9\\x{FF10}-\\x{FF19}]*)?[\\s\\x{3000}]*$"));
-  return decimals ? kDecimal : kInteger;
-}
-
-}  // namespace
-
 GridDelegate::GridDelegate(GridModel* model, EditHost* host, QObject* parent)
     : QStyledItemDelegate(parent), model_(model), host_(host) {}
 
@@ -51,7 +35,7 @@ QWidget* GridDelegate::CreateLineEditor(QWidget* parent, const QModelIndex& inde
   if (type.IsNumber()) {
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edit->setValidator(
-        new QRegularExpressionValidator(NumberPattern(type.kind == CellKind::Decimal), edit));
+        new QRegularExpressionValidator(TypingPattern(type.kind == CellKind::Decimal), edit));
   } else if (type.maxLen > 0) {
     edit->setMaxLength(type.maxLen);
   }
