@@ -1,0 +1,138 @@
+#include "app/grid/grid_delegate.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+
+#include "app/grid/grid_model.h"
+
+namespace korva::grid {
+
+GridDelegate::GridDelegate(GridModel* model, EditHost* host, QObject* parent)
+    : QStyledItemDelegate(parent), model_(model), host_(host) {}
+
+int GridDelegate::ArrowWidth(const QRect& cell) {
+  return std::min(cell.height(), 16);
+}
+
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                    const QModelIndex& index) const {
+  const int col = index.column() + 1;
+  const int row = index.row() + 1;
+  const CellType& type = *model_->At(col, row).type;
+  QWidget* editor = type.kind == CellKind::Combo ? CreateComboEditor(parent, index)
+                                                 : CreateLineEditor(parent, index);
+  if (host_ != nullptr) host_->BeginEdit(col, row);
+  return editor;
+}
+
+QWidget* GridDelegate::CreateLineEditor(QWidget* parent, const QModelIndex& index) const {
+  const CellType& type = *model_->At(index.column() + 1, index.row() + 1).type;
+  auto* edit = new QLineEdit(parent);
+  edit->setFrame(false);
+  if (type.IsNumber()) {
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edit->setValidator(
+        new QRegularExpressionValidator(TypingPattern(type.kind == CellKind::Decimal), edit));
+  } else if (type.maxLen > 0) {
+    edit->setMaxLength(type.maxLen);
+  }
+  return edit;
+}
+
+QWidget* GridDelegate::CreateComboEditor(QWidget* parent, const QModelIndex& index) const {
+  const int col = index.column() + 1;
+  const int row = index.row() + 1;
+  const CellType& type = *model_->At(col, row).type;
+  auto* combo = new QComboBox(parent);
+  combo->setEditable(true);
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  combo->setFrame(false);
+  combo->addItems(type.items);
+  if (type.maxDrop > 0) combo->setMaxVisibleItems(type.maxDrop);
+  if (type.maxLen > 0) combo->lineEdit()->setMaxLength(type.maxLen);
+  connect(combo, &QComboBox::activated, this, [this, col, row, combo](int item) {
+    if (!model_->IsCell(col, row)) return;
+    // The picked text is the cell's text at once: the pick handler reads it.
+    (void)model_->Write(col, row, combo->itemText(item));
+    model_->Edit(col, row).comboIndex = item;
+    if (host_ != nullptr) host_->PickCombo(col, row, item);
+  });
+  return combo;
+}
+
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+  const QString text = index.data(Qt::EditRole).toString();
+  if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+    const int item = model_->At(index.column() + 1, index.row() + 1).comboIndex;
+    if (item >= 0 && item < combo->count()) combo->setCurrentIndex(item);
+    combo->setEditText(text);
+  } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+    edit->setText(text);
+  }
+}
+
+void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
+                                const QModelIndex& index) const {
+  const int col = index.column() + 1;
+  const int row = index.row() + 1;
+  if (!model_->IsCell(col, row)) return;
+  if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+    const QString text = combo->currentText();
+    const int before = model_->At(col, row).comboIndex;
+    const bool stillPicked =
+        before >= 0 && before < combo->count() && combo->itemText(before) == text;
+    (void)model_->Write(col, row, text);
+    // Typed text is no pick, even where it spells an item.
+    model_->Edit(col, row).comboIndex = stillPicked ? before : -1;
+    return;
+  }
+  if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+    if (!model_->Write(col, row, edit->text())) QApplication::beep();
+  }
+}
+
+void GridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
+  QStyledItemDelegate::destroyEditor(editor, index);
+  if (host_ != nullptr) host_->EndEdit(index.column() + 1, index.row() + 1);
+}
+
+void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const {
+  const CellType& type = *model_->At(index.column() + 1, index.row() + 1).type;
+  if (type.kind == CellKind::Button) {
+    PaintButton(painter, option, index);
+    return;
+  }
+  if (type.kind != CellKind::Combo) {
+    QStyledItemDelegate::paint(painter, option, index);
+    return;
+  }
+  QStyleOptionViewItem text = option;
+  const int arrow = ArrowWidth(option.rect);
+  text.rect.setRight(option.rect.right() - arrow);
+  QStyledItemDelegate::paint(painter, text, index);
+  QStyleOption arrowOption;
+  arrowOption.rect =
+      QRect(option.rect.right() - arrow + 1, option.rect.top(), arrow, option.rect.height());
+  arrowOption.palette = option.palette;
+  arrowOption.state = QStyle::State_Enabled;
+  const QStyle* style = option.widget != nullptr ? option.widget->style() : QApplication::style();
+  style->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrowOption, painter, option.widget);
+}
+
+void GridDelegate::PaintButton(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+  QStyleOptionButton button;
+  button.rect = option.rect.adjusted(1, 1, -1, -1);
+  button.text = index.data(Qt::DisplayRole).toString();
+  button.palette = option.palette;
+  button.state =
+      QStyle::State_Enabled | (index == pressed_ ? QStyle::State_Sunken : QStyle::State_Raised);
+  const QStyle* style = option.widget != nullptr ? option.widget->style() : QApplication::style();
+  style->drawControl(QStyle::CE_PushButton, &button, painter, option.widget);
+}
+
+}  // namespace korva::grid
