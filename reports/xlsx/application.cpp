@@ -5,13 +5,6 @@
 
 namespace korva::xlsx {
 
-namespace {
-bool SamePath(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
-}
-}  // namespace
-
 Workbook* Workbooks::Open(const std::string& fileName, bool readOnly) {
   if (!app_->Running()) {
     Fail1004("アプリケーションは終了しています.");

@@ -54,6 +54,9 @@ class Package {
 // Records a workbook failure (error 1004) and returns false.
 bool Fail1004(const std::string& description);
 
+// True when both paths name the same file.
+bool SamePath(const std::string& a, const std::string& b);
+
 std::string XmlText(const pugi::xml_document& doc);
 
 }  // namespace korva::xlsx

@@ -149,7 +149,7 @@ bool Workbook::Close(bool saveChanges, const std::string& fileName) {
   if (!open_) return Fail1004("ブックは閉じられています.");
   if (saveChanges) {
     const std::string target = fileName.empty() ? path_ : fileName;
-    if (fileName.empty() && readOnly_)
+    if (readOnly_ && SamePath(target, path_))
       return Fail1004("'" + path_ + "' は読み取り専用で開かれているため上書きできません.");
     if (!CheckTarget(target)) return false;
     PrepareForSave();
