@@ -302,6 +302,7 @@ Worksheet* Workbook::CopySheet(Worksheet* source, Worksheet* before) {
     name = base.substr(0, 24) + " (" + std::to_string(n) + ")";
   }
   ClearErr();
+  const int sourceIndex = EntryIndex(source->Entry());
   unsigned maxId = 0;
   for (auto s : wb.child("sheets").children("sheet"))
     maxId = std::max(maxId, s.attribute("sheetId").as_uint());
@@ -313,7 +314,6 @@ Worksheet* Workbook::CopySheet(Worksheet* source, Worksheet* before) {
   entry.append_attribute("r:id") = id.c_str();
   // Sheet-local names (print area, print titles) are numbered by position.
   const int at = EntryIndex(entry);
-  const int sourceIndex = EntryIndex(source->Entry());
   auto names = wb.child("definedNames");
   std::vector<pugi::xml_node> local;
   for (auto dn : names.children("definedName")) {

@@ -91,4 +91,10 @@ inline std::string Part(const std::string& path, const std::string& name) {
   return ZipEntries(path)[name];
 }
 
+// The opening tag of row `row` in a sheet part.
+inline std::string RowTag(const std::string& sheet, int row) {
+  const size_t at = sheet.find("<row r=\"" + std::to_string(row) + "\"");
+  return at == std::string::npos ? std::string() : sheet.substr(at, sheet.find('>', at) - at);
+}
+
 }  // namespace korva::test
