@@ -91,6 +91,22 @@ inline std::string Part(const std::string& path, const std::string& name) {
   return ZipEntries(path)[name];
 }
 
+// The instruction sheet's page making on an open copy of Bfrm: the hidden
+// page copied before the first sheet as "作業指示書2", then per further page
+// rows 1-58 copied below it with a page break above them.
+inline korva::xlsx::Worksheet* MakeInstructionPages(korva::xlsx::Workbook* wb, int pages) {
+  using namespace korva::xlsx;
+  Worksheet* page = wb->Worksheets("作業指示書");
+  Worksheet* out = page ? page->Copy(wb->Worksheets(1)) : nullptr;
+  if (!out || !out->SetName("作業指示書2") || !out->SetVisible(true)) return nullptr;
+  for (int i = 1; i < pages; ++i) {
+    if (!page->Rows(1, 58).Copy() || !out->Rows(58 * i + 1).Insert(xlShiftDown)) return nullptr;
+    wb->App().SetCutCopyMode(false);
+    if (!out->HPageBreaks().Add(out->Rows(58 * i + 1))) return nullptr;
+  }
+  return out;
+}
+
 // The opening tag of row `row` in a sheet part.
 inline std::string RowTag(const std::string& sheet, int row) {
   const size_t at = sheet.find("<row r=\"" + std::to_string(row) + "\"");

@@ -99,12 +99,8 @@ TEST(XlsxLibreOffice, CopiedInstructionPagePrintsOnItsOwnPage) {
     Workbook* wb = app.Workbooks().Open(path, false);
     ASSERT_NE(wb, nullptr);
     Worksheet* page = wb->Worksheets("作業指示書");
-    Worksheet* out = page->Copy(wb->Worksheets(1));
+    Worksheet* out = test::MakeInstructionPages(wb, 2);
     ASSERT_NE(out, nullptr);
-    ASSERT_TRUE(out->SetName("作業指示書2") && out->SetVisible(true));
-    ASSERT_TRUE(page->Rows(1, 58).Copy() && out->Rows(59).Insert(xlShiftDown));
-    app.SetCutCopyMode(false);
-    ASSERT_TRUE(out->HPageBreaks().Add(out->Rows(59)));
     for (int i = 0; i < 2; ++i) {
       Array block = page->Range("A1", "I58").Value();
       block(7, 1) = "第" + std::to_string(i + 1) + "頁の工事";

@@ -27,16 +27,9 @@ TEST(XlsxRowsSheets, InstructionPagesFromTemplate) {
   Worksheet* page = wb->Worksheets("作業指示書");
   ASSERT_NE(page, nullptr);
   EXPECT_FALSE(page->Visible());
-  Worksheet* out = page->Copy(wb->Worksheets(1));
+  Worksheet* out = test::MakeInstructionPages(wb, 3);
   ASSERT_NE(out, nullptr);
-  EXPECT_TRUE(out->SetName("作業指示書2"));
-  EXPECT_TRUE(out->SetVisible(true));
-  for (int i = 1; i <= 2; ++i) {
-    EXPECT_TRUE(page->Rows(1, 58).Copy());
-    EXPECT_TRUE(out->Rows(58 * i + 1).Insert(xlShiftDown));
-    app.SetCutCopyMode(false);
-    EXPECT_TRUE(out->HPageBreaks().Add(out->Rows(58 * i + 1)));
-  }
+  EXPECT_FALSE(app.CutCopyMode());
   EXPECT_EQ(out->HPageBreaks().Count(), 2);
   Array block = page->Range("A1", "I58").Value();
   block(7, 1) = "テスト工事";

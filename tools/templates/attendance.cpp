@@ -11,13 +11,10 @@ bool MakeAttendance(const std::string& path) {
   const Formats f = MakeFormats(book);
   Form s(book, f, "出面報告書");
   s.Widths(1, {2, 5, 20, 8, 12, 12, 16});
-  s.Merge(2, 3, 2, 7, "出面報告書", f.title);
-  s.Height(2, 28);
+  s.Title(2, 3, 7, "出面報告書");
   s.Text(4, 3, "工事名称", f.label);
   s.Merge(4, 4, 4, 7, "", f.value);
-  const char* const heads[] = {"No", "職　種", "単位", "当月", "累　計", "備　考"};
-  for (int c = 0; c < 6; ++c)
-    s.Text(6, 2 + c, heads[c], f.header);
+  s.Heads(6, 2, {"No", "職　種", "単位", "当月", "累　計", "備　考"});
   const int items = 24;
   for (int i = 0; i < items; ++i) {
     const int r = 7 + i;

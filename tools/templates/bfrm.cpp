@@ -43,36 +43,37 @@ void CoverTargets(Form& s) {
   s.Merge(15, 16, 15, 17, "", f.centre);
 }
 
-void CoverDeliveries(Form& s) {
+// A numbered table of `count` rows below a band and a heading row: name in
+// column C, times in D to J, then the columns the caller adds per row.
+template <typename Rest>
+void TimedTable(Form& s, int band, const char* title, const char* name, int count, Rest rest) {
   const Formats& f = s.F();
-  s.Merge(17, 2, 17, 17, "■ 搬入予定・揚重機", f.section);
-  s.Text(18, 2, "No", f.header);
-  s.Text(18, 3, "搬入業者", f.header);
-  s.Merge(18, 4, 18, 10, "時　　間", f.header);
-  s.Text(18, 11, "台数", f.header);
-  s.Merge(18, 12, 18, 15, "揚重機等", f.header);
-  s.Merge(18, 16, 18, 17, "担当者", f.header);
-  for (int i = 1; i <= 9; ++i) {
-    const int r = 18 + i;
+  s.Merge(band, 2, band, 17, title, f.section);
+  s.Text(band + 1, 2, "No", f.header);
+  s.Text(band + 1, 3, name, f.header);
+  s.Merge(band + 1, 4, band + 1, 10, "時　　間", f.header);
+  for (int i = 1; i <= count; ++i) {
+    const int r = band + 1 + i;
     s.Number(r, 2, i, f.centre);
     s.Text(r, 3, "", f.small);
     TimeCells(s, r);
+    rest(r);
+  }
+}
+
+void CoverDeliveries(Form& s) {
+  const Formats& f = s.F();
+  TimedTable(s, 17, "■ 搬入予定・揚重機", "搬入業者", 9, [&](int r) {
     s.Text(r, 11, "", f.centre);
     s.Merge(r, 12, r, 15, "", f.small);
     s.Merge(r, 16, r, 17, "", f.small);
-  }
-  s.Merge(28, 2, 28, 17, "■ 本日の行事・指示事項", f.section);
-  s.Text(29, 2, "No", f.header);
-  s.Text(29, 3, "本日行事", f.header);
-  s.Merge(29, 4, 29, 10, "時　　間", f.header);
+  });
+  s.Text(18, 11, "台数", f.header);
+  s.Merge(18, 12, 18, 15, "揚重機等", f.header);
+  s.Merge(18, 16, 18, 17, "担当者", f.header);
+  TimedTable(s, 28, "■ 本日の行事・指示事項", "本日行事", 6,
+             [&](int r) { s.Merge(r, 11, r, 17, "", f.small); });
   s.Merge(29, 11, 29, 17, "指示事項", f.header);
-  for (int i = 1; i <= 6; ++i) {
-    const int r = 29 + i;
-    s.Number(r, 2, i, f.centre);
-    s.Text(r, 3, "", f.small);
-    TimeCells(s, r);
-    s.Merge(r, 11, r, 17, "", f.small);
-  }
   s.Merge(37, 2, 37, 17, "■ 作業所配置図", f.section);
   s.Merge(38, 2, 56, 17, "", f.centre);
 }
@@ -80,8 +81,7 @@ void CoverDeliveries(Form& s) {
 void MakeCover(lxw_workbook* book, const Formats& f) {
   Form s(book, f, "作業指示書表紙");
   s.Widths(1, {2, 9, 18, 3.5, 1.5, 3.5, 2.5, 3.5, 1.5, 3.5, 6, 8, 6, 6, 7, 9, 9});
-  s.Merge(2, 2, 2, 17, "作　業　指　示　書（表紙）", f.title);
-  s.Height(2, 28);
+  s.Title(2, 2, 17, "作　業　指　示　書（表紙）");
   CoverTargets(s);
   CoverDeliveries(s);
   s.Heights(19, 35, 16);

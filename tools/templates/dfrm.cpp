@@ -29,8 +29,7 @@ bool MakeDfrm(const std::string& path) {
   const Formats f = MakeFormats(book);
   Form s(book, f, "常傭月報");
   s.Widths(1, {4.5, 5.5, 8, 8, 8, 4.5, 5.5, 8, 8, 8, 4.5, 5.5, 4.8, 4.8, 4.8, 4.8, 4.8});
-  s.Merge(1, 1, 1, 6, "常　傭　月　報", f.title);
-  s.Height(1, 26);
+  s.Title(1, 1, 6, "常　傭　月　報");
   s.Text(1, 8, "職種", f.label);
   s.Merge(1, 9, 1, 12, "", f.value);
   s.Merge(2, 1, 2, 2, "対象月", f.label);

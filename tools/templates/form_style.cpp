@@ -78,6 +78,16 @@ void Form::Fill(int r1, int c1, int r2, int c2, lxw_format* fmt) {
       worksheet_write_blank(ws_, r - 1, c - 1, fmt);
 }
 
+void Form::Heads(int row, int col, std::initializer_list<const char*> texts) {
+  for (const char* t : texts)
+    Text(row, col++, t, f_.header);
+}
+
+void Form::Title(int row, int c1, int c2, const std::string& text) {
+  Merge(row, c1, row, c2, text, f_.title);
+  Height(row, 28);
+}
+
 void Form::Widths(int firstCol, std::initializer_list<double> widths) {
   int col = firstCol - 1;
   for (double w : widths) {

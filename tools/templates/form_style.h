@@ -39,6 +39,10 @@ class Form {
   void Merge(int r1, int c1, int r2, int c2, const std::string& text, lxw_format* fmt);
   // Empty cells carrying the format, so entries written later are boxed too.
   void Fill(int r1, int c1, int r2, int c2, lxw_format* fmt);
+  // A row of column headings from `col` rightwards.
+  void Heads(int row, int col, std::initializer_list<const char*> texts);
+  // The form's title across columns c1 to c2.
+  void Title(int row, int c1, int c2, const std::string& text);
   void Widths(int firstCol, std::initializer_list<double> widths);
   void Height(int row, double points);
   void Heights(int r1, int r2, double points);

@@ -47,18 +47,16 @@ bool MakeLog(const std::string& path, const LogSpec& spec) {
   const Formats f = MakeFormats(book);
   Form s(book, f, spec.sheet);
   s.Widths(1, {9, 13, 6.5, 6.5, 14, 38, 5.5, 5.5, 5.5, 5.5});
-  s.Merge(1, 1, 1, 6, spec.title, f.title);
-  s.Height(1, 26);
+  s.Title(1, 1, 6, spec.title);
   Stamps(s, 1, 7);
   s.Text(3, 1, "工事名称", f.label);
   s.Merge(3, 2, 3, 6, "", f.value);
   s.Text(4, 1, spec.dayLabel, f.label);
   s.Merge(4, 2, 4, 6, "", f.value);
   s.Merge(5, 7, 5, 10, "搬入車両（台）", f.header);
-  const char* const heads[] = {"工種",     "職種", spec.manDays, "累計\n人工", "業者名",
-                               "作業内容", "特殊", "大型",       "中型",       "小型"};
-  for (int c = 1; c <= 10; ++c)
-    s.Text(6, c, heads[c - 1], f.header);
+  s.Heads(6, 1,
+          {"工種", "職種", spec.manDays, "累計\n人工", "業者名", "作業内容", "特殊", "大型", "中型",
+           "小型"});
   s.Height(6, 24);
   s.Fill(7, 1, 72, 2, f.small);
   s.Fill(7, 3, 72, 4, f.number);

@@ -28,11 +28,8 @@ int ItemTable(Form& s, int first, int items) {
 void Journal(lxw_workbook* book, const Formats& f) {
   Form s(book, f, "3工事日誌");
   s.Widths(1, {3, 22, 12, 12, 20});
-  s.Merge(2, 2, 2, 5, "工　事　日　誌", f.title);
-  s.Height(2, 28);
-  const char* const heads[] = {"職　種", "今回人工", "累計人工", "備　考"};
-  for (int c = 0; c < 4; ++c)
-    s.Text(5, 2 + c, heads[c], f.header);
+  s.Title(2, 2, 5, "工　事　日　誌");
+  s.Heads(5, 2, {"職　種", "今回人工", "累計人工", "備　考"});
   // Rows 6 to 38: the row count the construction report assumes by default.
   const int total = ItemTable(s, 6, 33);
   s.Heights(6, total, 16);
@@ -42,11 +39,8 @@ void Journal(lxw_workbook* book, const Formats& f) {
 void Progress(lxw_workbook* book, const Formats& f) {
   Form s(book, f, "4-1 工事進捗説明書");
   s.Widths(1, {6, 5, 8, 80});
-  s.Merge(1, 1, 1, 4, "工　事　進　捗　説　明　書", f.title);
-  s.Height(1, 28);
-  const char* const heads[] = {"日", "曜", "天候", "主な作業内容"};
-  for (int c = 0; c < 4; ++c)
-    s.Text(2, 1 + c, heads[c], f.header);
+  s.Title(1, 1, 4, "工　事　進　捗　説　明　書");
+  s.Heads(2, 1, {"日", "曜", "天候", "主な作業内容"});
   for (int d = 1; d <= 31; ++d) {
     s.Text(2 + d, 1, std::to_string(d) + "日", f.centre);
     s.Fill(2 + d, 2, 2 + d, 3, f.centre);
@@ -59,11 +53,8 @@ void Progress(lxw_workbook* book, const Formats& f) {
 void Completion(lxw_workbook* book, const Formats& f) {
   Form s(book, f, "工事完了報告");
   s.Widths(1, {3, 22, 12, 12, 12});
-  s.Merge(2, 2, 2, 5, "工事完了報告会　人工集計表", f.title);
-  s.Height(2, 28);
-  const char* const heads[] = {"職　種", "今回人工", "前回迄人工", "総人工"};
-  for (int c = 0; c < 4; ++c)
-    s.Text(4, 2 + c, heads[c], f.header);
+  s.Title(2, 2, 5, "工事完了報告会　人工集計表");
+  s.Heads(4, 2, {"職　種", "今回人工", "前回迄人工", "総人工"});
   // Items in rows 5 to 34, one spare row, totals in row 36, as the
   // free-form table (B5 to B38) expects.
   ItemTable(s, 5, 31);
@@ -75,8 +66,7 @@ void Completion(lxw_workbook* book, const Formats& f) {
 void Productivity(lxw_workbook* book, const Formats& f) {
   Form s(book, f, "歩掛り");
   s.Widths(17, {12, 18, 7, 8, 7, 7, 7, 7});
-  s.Merge(1, 17, 1, 24, "歩　掛　り　表", f.title);
-  s.Height(1, 28);
+  s.Title(1, 17, 24, "歩　掛　り　表");
   s.Fill(3, 17, 3, 24, f.header);
   s.Fill(4, 17, 102, 18, f.text);
   s.Fill(4, 19, 102, 24, f.number);
