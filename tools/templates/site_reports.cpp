@@ -7,16 +7,16 @@ namespace korva::templates {
 
 namespace {
 
-// Item names in column B from `first`, one per row, then a 合計 row whose
-// columns C and D sum the items; returns the total row.
-int ItemTable(Form& s, int first, int items) {
+// Item names in column B from `first`, one per row, `spare` empty rows, then
+// a 合計 row whose columns C and D sum the rows above; returns the total row.
+int ItemTable(Form& s, int first, int items, int spare) {
   const Formats& f = s.F();
-  for (int i = 0; i < items; ++i) {
+  for (int i = 0; i < items + spare; ++i) {
     const int r = first + i;
-    s.Text(r, 2, i < kSampleTradeCount ? kSampleTrades[i] : "", f.text);
+    s.Text(r, 2, i < items && i < kSampleTradeCount ? kSampleTrades[i] : "", f.text);
     s.Fill(r, 3, r, 5, f.number);
   }
-  const int total = first + items;
+  const int total = first + items + spare;
   s.Text(total, 2, "合　計", f.header);
   const std::string span = std::to_string(first) + ":";
   s.Formula(total, 3, "=SUM(C" + span + "C" + std::to_string(total - 1) + ")", f.total);
@@ -31,7 +31,7 @@ void Journal(lxw_workbook* book, const Formats& f) {
   s.Title(2, 2, 5, "工　事　日　誌");
   s.Heads(5, 2, {"職　種", "今回人工", "累計人工", "備　考"});
   // Rows 6 to 38: the row count the construction report assumes by default.
-  const int total = ItemTable(s, 6, 33);
+  const int total = ItemTable(s, 6, 33, 0);
   s.Heights(6, total, 16);
   s.Page(false, total, 5);
 }
@@ -57,7 +57,7 @@ void Completion(lxw_workbook* book, const Formats& f) {
   s.Heads(4, 2, {"職　種", "今回人工", "前回迄人工", "総人工"});
   // Items in rows 5 to 34, one spare row, totals in row 36, as the
   // free-form table (B5 to B38) expects.
-  ItemTable(s, 5, 31);
+  ItemTable(s, 5, 30, 1);
   s.Fill(37, 2, 38, 5, f.text);
   s.Heights(5, 38, 16);
   s.Page(false, 38, 5);
