@@ -1,0 +1,62 @@
+// The zip package of a workbook: every part held in memory as it was read,
+// XML parts parsed on demand, and saving that writes untouched parts back
+// byte for byte. Failures are recorded with SetErr(1004, ...).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+namespace korva::xlsx {
+
+// Limits that keep a hostile or broken file from exhausting memory.
+struct PackageLimits {
+  size_t maxEntries = 4096;
+  size_t maxPartSize = 64u << 20;
+  size_t maxTotalSize = 256u << 20;
+  size_t maxRatio = 200;  // uncompressed / compressed, for parts above 1 MiB
+};
+
+class Package {
+ public:
+  [[nodiscard]] bool Open(const std::string& path, const PackageLimits& limits = {});
+  // Writes the package to a temporary file beside `path` and renames it over
+  // `path`; on failure `path` is as it was.
+  [[nodiscard]] bool SaveAs(const std::string& path) const;
+
+  bool Has(const std::string& name) const { return parts_.count(name) != 0; }
+  // The parsed part, parsed on first use; nullptr (1004 recorded) when the
+  // part is missing or not well-formed.
+  pugi::xml_document* Xml(const std::string& name);
+  // Marks a part as changed so its tree is written when saving.
+  void Touch(const std::string& name);
+  bool Touched(const std::string& name) const;
+  // The bytes of a part as they would be saved.
+  std::string Bytes(const std::string& name) const;
+  void Put(const std::string& name, std::string bytes);
+  void Remove(const std::string& name);
+  std::vector<std::string> Names() const { return order_; }
+
+ private:
+  struct Part {
+    std::string bytes;
+    std::unique_ptr<pugi::xml_document> doc;
+    bool touched = false;
+  };
+  std::vector<std::string> order_;
+  std::map<std::string, Part> parts_;
+  std::string path_;
+};
+
+// Records a workbook failure (error 1004) and returns false.
+bool Fail1004(const std::string& description);
+
+// True when both paths name the same file.
+bool SamePath(const std::string& a, const std::string& b);
+
+std::string XmlText(const pugi::xml_document& doc);
+
+}  // namespace korva::xlsx

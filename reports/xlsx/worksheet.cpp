@@ -1,0 +1,362 @@
+#include "reports/xlsx/worksheet.h"
+
+#include <map>
+#include <sstream>
+
+#include "data/engine/errinfo.h"
+#include "reports/xlsx/application.h"
+#include "reports/xlsx/cell_xml.h"
+#include "reports/xlsx/formula.h"
+#include "reports/xlsx/workbook.h"
+#include "reports/xlsx/xml_util.h"
+
+namespace korva::xlsx {
+
+namespace {
+
+bool NameAllowed(const std::string& name) {
+  size_t chars = 0;
+  for (unsigned char c : name) {
+    if ((c & 0xC0) != 0x80) ++chars;
+    if (std::string_view(":\\/?*[]").find(static_cast<char>(c)) != std::string_view::npos)
+      return false;
+  }
+  return chars >= 1 && chars <= 31 && name.front() != '\'' && name.back() != '\'';
+}
+
+// Rows at or below `at` move down by `count`; a range reaching across `at`
+// grows.
+Rect ShiftRect(Rect r, int at, int count) {
+  if (r.top >= at) r.top += count;
+  if (r.bottom >= at) r.bottom += count;
+  return r;
+}
+
+std::string ShiftRefList(const std::string& list, int at, int count) {
+  std::istringstream in(list);
+  std::string piece, out;
+  while (in >> piece) {
+    const auto r = ParseRect(piece);
+    out += (out.empty() ? "" : " ") + (r ? RectText(ShiftRect(*r, at, count)) : piece);
+  }
+  return out;
+}
+
+void ShiftAttr(pugi::xml_node node, const char* attr, int at, int count) {
+  if (auto a = node.attribute(attr)) a.set_value(ShiftRefList(a.value(), at, count).c_str());
+}
+
+std::string StyleOf(pugi::xml_node sheet, pugi::xml_node row, int col) {
+  if (row && row.attribute("customFormat").as_bool()) return row.attribute("s").value();
+  for (auto c : sheet.child("cols").children("col")) {
+    if (c.attribute("min").as_int() <= col && col <= c.attribute("max").as_int())
+      return c.attribute("style").value();
+  }
+  return {};
+}
+
+template <typename Fn>
+void ForEachFormula(pugi::xml_node sheetData, Fn fn) {
+  for (auto r : sheetData.children("row"))
+    for (auto c : r.children("c"))
+      if (auto f = c.child("f")) fn(f);
+}
+
+}  // namespace
+
+Worksheet::Worksheet(Workbook* book, std::string part, pugi::xml_node entry)
+    : book_(book), part_(std::move(part)), entry_(entry) {}
+
+bool Worksheet::Alive() const {
+  if (!deleted_ && book_->IsOpen()) return true;
+  return Fail1004("シートは削除されたか, ブックが閉じられています.");
+}
+
+pugi::xml_document* Worksheet::Doc() {
+  if (!Alive()) return nullptr;
+  auto* doc = book_->Pkg().Xml(part_);
+  if (doc && !doc->child("worksheet").child("sheetData")) {
+    Fail1004("シート '" + Name() + "' が壊れています.");
+    return nullptr;
+  }
+  return doc;
+}
+
+void Worksheet::Touch() {
+  if (!book_->Pkg().Touched(part_)) {
+    // Shared formulas are split once, before the first change.
+    UnshareFormulas(book_->Pkg().Xml(part_)->child("worksheet").child("sheetData"));
+    book_->Pkg().Touch(part_);
+  }
+  book_->Changed();
+}
+
+void Worksheet::Forget() {
+  deleted_ = true;
+}
+
+std::string Worksheet::Name() const {
+  return entry_.attribute("name").value();
+}
+
+bool Worksheet::SetName(const std::string& name) {
+  if (!Alive()) return false;
+  if (!NameAllowed(name)) return Fail1004("シート名 '" + name + "' は使えません.");
+  return book_->RenameSheet(this, name);
+}
+
+bool Worksheet::Visible() const {
+  const std::string_view state = entry_.attribute("state").value();
+  return state.empty() || state == "visible";
+}
+
+bool Worksheet::SetVisible(bool visible) {
+  if (!Alive()) return false;
+  if (visible == Visible()) return true;
+  if (!visible && book_->VisibleCount() <= 1)
+    return Fail1004("ブックには表示されたシートが少なくとも 1 つ必要です.");
+  entry_.remove_attribute("state");
+  if (!visible) entry_.append_attribute("state") = "hidden";
+  if (!visible && book_->ActiveSheet() == this) {
+    for (const auto& s : book_->Sheets())
+      if (s->Visible()) book_->SetActive(s.get());
+  }
+  book_->Changed();
+  return true;
+}
+
+bool Worksheet::Activate() {
+  if (!Alive()) return false;
+  if (!Visible()) return Fail1004("非表示のシート '" + Name() + "' はアクティブにできません.");
+  book_->SetActive(this);
+  return true;
+}
+
+Range Worksheet::Cells(int row, int col) {
+  if (row < 1 || row > kMaxRows || col < 1 || col > kMaxCols) return {};
+  return xlsx::Range(this, Rect{row, col, row, col});
+}
+
+Range Worksheet::Range(const std::string& from, const std::string& to) {
+  const auto a = ParseRect(from);
+  const auto b = to.empty() ? a : ParseRect(to);
+  if (!a || !b) return {};
+  return xlsx::Range(this, Rect{std::min(a->top, b->top), std::min(a->left, b->left),
+                                std::max(a->bottom, b->bottom), std::max(a->right, b->right)});
+}
+
+Range Worksheet::Range(const xlsx::Range& from, const xlsx::Range& to) {
+  if (from.Sheet() != this || to.Sheet() != this) return {};
+  return Parent()->App().Range(from, to);
+}
+
+Range Worksheet::Rows(int first, int last) {
+  if (first < 1 || last < first || last > kMaxRows) return {};
+  return xlsx::Range(this, Rect{first, 1, last, kMaxCols}, true);
+}
+
+Worksheet* Worksheet::Copy(Worksheet* before) {
+  if (!Alive()) return nullptr;
+  if (!before || before->Parent() != book_ || !before->Alive()) {
+    Fail1004("シートのコピー先が正しくありません.");
+    return nullptr;
+  }
+  return book_->CopySheet(this, before);
+}
+
+bool Worksheet::Delete() {
+  if (!Alive()) return false;
+  return book_->DeleteSheet(this);
+}
+
+Array Worksheet::Read(const Rect& r) {
+  auto* doc = Doc();
+  if (!doc) return {};
+  Array out(r.bottom - r.top + 1, std::min(r.right, kMaxCols) - r.left + 1);
+  const SharedStringFn shared = [this](size_t i) { return book_->SharedString(i); };
+  for (auto row : doc->child("worksheet").child("sheetData").children("row")) {
+    const int rn = RowNumber(row);
+    if (rn < r.top || rn > r.bottom) continue;
+    for (auto c : row.children("c")) {
+      const int cn = CellColumn(c);
+      if (cn >= r.left && cn <= r.right) out(rn - r.top + 1, cn - r.left + 1) = ReadCell(c, shared);
+    }
+  }
+  return out;
+}
+
+bool Worksheet::Write(const Rect& r, const Array& values) {
+  auto* doc = Doc();
+  if (!doc) return false;
+  Touch();
+  auto sheet = doc->child("worksheet");
+  auto data = sheet.child("sheetData");
+  std::map<int, pugi::xml_node> rows;
+  for (auto row : data.children("row"))
+    rows[RowNumber(row)] = row;
+  const SharedStringFn shared = [this](size_t i) { return book_->SharedString(i); };
+  const int lastRow = std::min(r.bottom, r.top + values.Rows() - 1);
+  const int lastCol = std::min(r.right, r.left + values.Cols() - 1);
+  for (int rn = r.top; rn <= lastRow; ++rn) {
+    auto row = rows.count(rn) ? rows[rn] : pugi::xml_node();
+    for (int cn = r.left; cn <= lastCol; ++cn) {
+      const auto& v = values(rn - r.top + 1, cn - r.left + 1);
+      auto cell = row ? FindCell(row, cn) : pugi::xml_node();
+      if (!cell && (v.IsNull() || v.AsText().empty())) continue;
+      if (!row) row = rows[rn] = InsertRowNode(data, rn);
+      if (!cell) cell = EnsureCell(row, cn, StyleOf(sheet, row, cn));
+      WriteCell(cell, v, rn, cn, shared);
+    }
+  }
+  return true;
+}
+
+bool Worksheet::SnapshotRows(int first, int last, CopiedRows& into) {
+  auto* doc = Doc();
+  if (!doc) return false;
+  auto sheet = doc->child("worksheet");
+  into.source = book_;
+  into.first = first;
+  into.last = last;
+  into.rows = std::make_shared<pugi::xml_document>();
+  auto holder = into.rows->append_child("rows");
+  for (auto row : sheet.child("sheetData").children("row")) {
+    const int rn = RowNumber(row);
+    if (rn >= first && rn <= last) holder.append_copy(row);
+  }
+  into.merges.clear();
+  for (auto m : sheet.child("mergeCells").children("mergeCell")) {
+    const auto r = ParseRect(m.attribute("ref").value());
+    if (r && r->top >= first && r->bottom <= last) into.merges.push_back(*r);
+  }
+  return true;
+}
+
+bool Worksheet::ShiftOwnRows(int at, int count) {
+  auto sheet = Doc()->child("worksheet");
+  auto data = sheet.child("sheetData");
+  if (auto last = data.last_child(); last && RowNumber(last) + count > kMaxRows)
+    return Fail1004("行を挿入するとシートの最終行を超えます.");
+  for (auto row = data.last_child(); row; row = row.previous_sibling()) {
+    if (RowNumber(row) < at) break;
+    RenumberRow(row, RowNumber(row) + count);
+  }
+  ShiftFormulas(Name(), at, count);
+  for (auto m : sheet.child("mergeCells").children("mergeCell"))
+    ShiftAttr(m, "ref", at, count);
+  for (auto cf : sheet.children("conditionalFormatting"))
+    ShiftAttr(cf, "sqref", at, count);
+  for (auto dv : sheet.child("dataValidations").children("dataValidation"))
+    ShiftAttr(dv, "sqref", at, count);
+  for (auto h : sheet.child("hyperlinks").children("hyperlink"))
+    ShiftAttr(h, "ref", at, count);
+  ShiftAttr(sheet.child("dimension"), "ref", at, count);
+  for (auto brk : sheet.child("rowBreaks").children("brk")) {
+    if (brk.attribute("id").as_int() >= at)
+      brk.attribute("id").set_value(brk.attribute("id").as_int() + count);
+  }
+  return true;
+}
+
+void Worksheet::ShiftFormulas(const std::string& sheet, int at, int count) {
+  auto* doc = book_->Pkg().Xml(part_);
+  if (!doc) return;
+  const std::string own = Name();
+  bool changed = false;
+  ForEachFormula(doc->child("worksheet").child("sheetData"), [&](pugi::xml_node f) {
+    const std::string before = f.text().get();
+    const std::string after = ShiftRows(before, own, sheet, at, count);
+    if (after != before) {
+      f.text().set(after.c_str());
+      changed = true;
+    }
+    if (SameSheetName(own, sheet)) ShiftAttr(f, "ref", at, count);
+  });
+  if (changed) Touch();
+}
+
+void Worksheet::PasteRows(int at, const CopiedRows& rows) {
+  auto sheet = Doc()->child("worksheet");
+  auto data = sheet.child("sheetData");
+  const int delta = at - rows.first;
+  const bool otherBook = rows.source != book_;
+  for (auto src : rows.rows->child("rows").children("row")) {
+    const int rn = RowNumber(src) + delta;
+    auto next = data.first_child();
+    while (next && RowNumber(next) < rn)
+      next = next.next_sibling();
+    auto row = next ? data.insert_copy_before(src, next) : data.append_copy(src);
+    RenumberRow(row, rn);
+    for (auto c : row.children("c")) {
+      if (auto f = c.child("f")) f.text().set(OffsetRelative(f.text().get(), delta, 0).c_str());
+      if (otherBook && std::string_view(c.attribute("t").value()) == "s") {
+        const auto text = rows.source->SharedString(c.child("v").text().as_uint());
+        c.remove_child("v");
+        c.attribute("t").set_value("inlineStr");
+        c.append_child("is").append_child("t").text().set(text.c_str());
+      }
+    }
+  }
+  if (rows.merges.empty()) return;
+  auto merges = ChildInOrder(sheet, "mergeCells", kWorksheetOrder);
+  for (auto r : rows.merges) {
+    r.top += delta;
+    r.bottom += delta;
+    merges.append_child("mergeCell").append_attribute("ref") = RectText(r).c_str();
+  }
+  merges.remove_attribute("count");
+  merges.append_attribute("count") = static_cast<int>(
+      std::distance(merges.children("mergeCell").begin(), merges.children("mergeCell").end()));
+}
+
+bool Worksheet::InsertRows(int at, int count, const CopiedRows* rows) {
+  if (!Doc()) return false;
+  if (rows && rows->source != book_ && !rows->source->IsOpen())
+    return Fail1004("コピー元のブックが閉じられています.");
+  Touch();
+  if (!ShiftOwnRows(at, count)) return false;
+  book_->ShiftReferences(this, at, count);
+  if (rows) PasteRows(at, *rows);
+  return true;
+}
+
+bool Worksheet::AddRowBreak(int row) {
+  auto* doc = Doc();
+  if (!doc) return false;
+  if (row < 2 || row > kMaxRows) return Fail1004("改ページの位置が正しくありません.");
+  Touch();
+  auto breaks = ChildInOrder(doc->child("worksheet"), "rowBreaks", kWorksheetOrder);
+  pugi::xml_node after;
+  for (auto brk : breaks.children("brk")) {
+    const int id = brk.attribute("id").as_int();
+    if (id == row - 1) {
+      brk.remove_attribute("man");
+      brk.append_attribute("man") = 1;
+      return true;
+    }
+    if (id < row - 1) after = brk;
+  }
+  auto brk = after ? breaks.insert_child_after("brk", after) : breaks.prepend_child("brk");
+  brk.append_attribute("id") = row - 1;
+  brk.append_attribute("max") = kMaxCols - 1;
+  brk.append_attribute("man") = 1;
+  int total = 0, manual = 0;
+  for (auto b : breaks.children("brk")) {
+    ++total;
+    manual += b.attribute("man").as_bool() ? 1 : 0;
+  }
+  breaks.remove_attribute("count");
+  breaks.remove_attribute("manualBreakCount");
+  breaks.append_attribute("count") = total;
+  breaks.append_attribute("manualBreakCount") = manual;
+  return true;
+}
+
+int Worksheet::RowBreakCount() {
+  auto* doc = Doc();
+  if (!doc) return 0;
+  auto breaks = doc->child("worksheet").child("rowBreaks").children("brk");
+  return static_cast<int>(std::distance(breaks.begin(), breaks.end()));
+}
+
+}  // namespace korva::xlsx

@@ -1,0 +1,67 @@
+// One worksheet of an open workbook.
+#pragma once
+
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "reports/xlsx/range.h"
+
+namespace korva::xlsx {
+
+class Workbook;
+struct CopiedRows;
+
+class Worksheet {
+ public:
+  Worksheet(Workbook* book, std::string part, pugi::xml_node entry);
+
+  Workbook* Parent() const { return book_; }
+  std::string Name() const;
+  // Fails (1004) for an empty name, one over 31 characters, one holding
+  // : \ / ? * [ ] or one another sheet already has.
+  [[nodiscard]] bool SetName(const std::string& name);
+  bool Visible() const;
+  // Hiding the last visible sheet fails (1004).
+  [[nodiscard]] bool SetVisible(bool visible);
+  // The saved workbook opens on the active sheet; a hidden sheet cannot be active.
+  [[nodiscard]] bool Activate();
+
+  xlsx::Range Cells(int row, int col);
+  xlsx::Range Range(const std::string& from, const std::string& to = "");
+  xlsx::Range Range(const xlsx::Range& from, const xlsx::Range& to);
+  xlsx::Range Rows(int row) { return Rows(row, row); }
+  xlsx::Range Rows(int first, int last);
+  xlsx::HPageBreaks HPageBreaks() { return xlsx::HPageBreaks(this); }
+
+  // A copy of the sheet placed before `before` (a sheet of the same
+  // workbook), named like "作業指示書 (2)" and made the active sheet.
+  [[nodiscard]] Worksheet* Copy(Worksheet* before);
+  // Removes the sheet; the object stays but every later call on it fails.
+  [[nodiscard]] bool Delete();
+
+  // Used by Range, HPageBreaks and Workbook.
+  bool Alive() const;
+  const std::string& Part() const { return part_; }
+  pugi::xml_node Entry() const { return entry_; }
+  pugi::xml_document* Doc();
+  void Touch();
+  Array Read(const Rect& r);
+  bool Write(const Rect& r, const Array& values);
+  bool InsertRows(int at, int count, const CopiedRows* rows);
+  bool AddRowBreak(int row);
+  int RowBreakCount();
+  bool SnapshotRows(int first, int last, CopiedRows& into);
+  void ShiftFormulas(const std::string& sheet, int at, int count);
+  void Forget();
+
+ private:
+  bool ShiftOwnRows(int at, int count);
+  void PasteRows(int at, const CopiedRows& rows);
+  Workbook* book_;
+  std::string part_;
+  pugi::xml_node entry_;
+  bool deleted_ = false;
+};
+
+}  // namespace korva::xlsx

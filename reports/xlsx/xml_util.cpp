@@ -1,0 +1,73 @@
+#include "reports/xlsx/xml_util.h"
+
+#include <vector>
+
+namespace korva::xlsx {
+
+pugi::xml_node ChildInOrder(pugi::xml_node parent, const char* name,
+                            std::span<const std::string_view> order) {
+  if (auto existing = parent.child(name)) return existing;
+  size_t rank = 0;
+  for (auto it = order.begin(); it != order.end() && *it != name; ++it)
+    ++rank;
+  for (auto child : parent.children()) {
+    size_t childRank = 0;
+    for (auto it = order.begin(); it != order.end() && *it != child.name(); ++it)
+      ++childRank;
+    if (child.type() == pugi::node_element && childRank > rank)
+      return parent.insert_child_before(name, child);
+  }
+  return parent.append_child(name);
+}
+
+std::string RelId(pugi::xml_node node) {
+  for (auto a : node.attributes()) {
+    const std::string_view n = a.name();
+    if (n.size() > 3 && n.ends_with(":id")) return a.value();
+  }
+  return {};
+}
+
+namespace {
+std::string FolderOf(const std::string& part) {
+  const size_t slash = part.rfind('/');
+  return slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
+}
+}  // namespace
+
+std::string ResolveTarget(const std::string& fromPart, const std::string& target) {
+  if (!target.empty() && target[0] == '/') return target.substr(1);
+  std::vector<std::string> parts;
+  std::string path = FolderOf(fromPart) + target, piece;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '/') {
+      if (piece == "..") {
+        if (!parts.empty()) parts.pop_back();
+      } else if (!piece.empty() && piece != ".") {
+        parts.push_back(piece);
+      }
+      piece.clear();
+    } else {
+      piece += path[i];
+    }
+  }
+  std::string out;
+  for (const auto& p : parts)
+    out += (out.empty() ? "" : "/") + p;
+  return out;
+}
+
+std::string RelsPartOf(const std::string& part) {
+  const size_t slash = part.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : part.substr(0, slash + 1);
+  const std::string file = slash == std::string::npos ? part : part.substr(slash + 1);
+  return folder + "_rels/" + file + ".rels";
+}
+
+std::string RelativeTarget(const std::string& fromPart, const std::string& part) {
+  const std::string folder = FolderOf(fromPart);
+  if (part.starts_with(folder)) return part.substr(folder.size());
+  return "/" + part;
+}
+
+}  // namespace korva::xlsx

@@ -1,0 +1,78 @@
+// Small helpers over pugixml for the parts of a workbook.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+namespace korva::xlsx {
+
+// The child `name` of `parent`; created when missing, placed before the first
+// child that comes later in `order` (the schema's sequence), so the part
+// stays valid for spreadsheet programs that check element order.
+pugi::xml_node ChildInOrder(pugi::xml_node parent, const char* name,
+                            std::span<const std::string_view> order);
+
+// Value of an attribute in the relationships namespace ("r:id" or another prefix).
+std::string RelId(pugi::xml_node node);
+
+// "xl/workbook.xml" + "worksheets/sheet1.xml" -> "xl/worksheets/sheet1.xml".
+std::string ResolveTarget(const std::string& fromPart, const std::string& target);
+// The relationships part of a part: "xl/workbook.xml" -> "xl/_rels/workbook.xml.rels".
+std::string RelsPartOf(const std::string& part);
+// Target text of `part` as seen from `fromPart` (same folder or below).
+std::string RelativeTarget(const std::string& fromPart, const std::string& part);
+
+inline constexpr std::string_view kWorksheetOrder[] = {"sheetPr",
+                                                       "dimension",
+                                                       "sheetViews",
+                                                       "sheetFormatPr",
+                                                       "cols",
+                                                       "sheetData",
+                                                       "sheetCalcPr",
+                                                       "sheetProtection",
+                                                       "protectedRanges",
+                                                       "scenarios",
+                                                       "autoFilter",
+                                                       "sortState",
+                                                       "dataConsolidate",
+                                                       "customSheetViews",
+                                                       "mergeCells",
+                                                       "phoneticPr",
+                                                       "conditionalFormatting",
+                                                       "dataValidations",
+                                                       "hyperlinks",
+                                                       "printOptions",
+                                                       "pageMargins",
+                                                       "pageSetup",
+                                                       "headerFooter",
+                                                       "rowBreaks",
+                                                       "colBreaks",
+                                                       "customProperties",
+                                                       "cellWatches",
+                                                       "ignoredErrors",
+                                                       "smartTags",
+                                                       "drawing",
+                                                       "legacyDrawing",
+                                                       "legacyDrawingHF",
+                                                       "picture",
+                                                       "oleObjects",
+                                                       "controls",
+                                                       "webPublishItems",
+                                                       "tableParts",
+                                                       "extLst"};
+
+inline constexpr std::string_view kWorkbookOrder[] = {"fileVersion",    "fileSharing",
+                                                      "workbookPr",     "workbookProtection",
+                                                      "bookViews",      "sheets",
+                                                      "functionGroups", "externalReferences",
+                                                      "definedNames",   "calcPr",
+                                                      "oleSize",        "customWorkbookViews",
+                                                      "pivotCaches",    "smartTagPr",
+                                                      "smartTagTypes",  "webPublishing",
+                                                      "fileRecoveryPr", "webPublishObjects",
+                                                      "extLst"};
+
+}  // namespace korva::xlsx
