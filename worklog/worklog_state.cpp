@@ -1,0 +1,8 @@
+#include "worklog/worklog_state.h"
+
+namespace korva {
+
+std::string LastRecordDay;
+bool NippouEntered = false;
+
+}  // namespace korva
