@@ -80,6 +80,13 @@ class Generator {
     return Settings() && Masters() && Logs() && Renzoku() && Siji() && Hyoushi() && Sekisan();
   }
 
+  // The site's report workbooks (copied from the samples beside the
+  // program) and where each trade goes in them.
+  void SetReportFiles(const std::string& construction, const std::string& freeForm) {
+    construction_ = construction;
+    freeForm_ = freeForm;
+  }
+
  private:
   int Rand(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd_); }
   bool Chance(double p) { return std::bernoulli_distribution(p)(rnd_); }
@@ -98,6 +105,13 @@ class Generator {
 
   bool Settings() {
     AppSql::SyokiSettei s;
+    s.工事報告書ファイル名 = construction_;
+    s.日誌シート名 = "3工事日誌";
+    s.進捗シート名 = "4-1 工事進捗説明書";
+    s.任意帳票ファイル名 = freeForm_;
+    s.任意帳票シート名 = "工事完了報告";
+    s.任意セル = "B5";
+    s.最終セル = "B38";
     s.工事名称 = "（仮称）" + opt_.name + " 共同住宅新築工事";
     s.記録開始日 = first_.ToSlashText();
     s.マスタＤＢ名 = MasterDbPath;
@@ -113,6 +127,7 @@ class Generator {
     if (!MasterDb.BeginTrans()) return false;
     bool ok = true;
     int k = 0;
+    int order = 0;
     for (const auto& t : SeedTrades()) {
       for (int i = 0; ok && i < (t.工種CD >= 10 ? 1 : 2); ++i) {
         Contractor c;
@@ -128,6 +143,7 @@ class Generator {
         ok = AppSql::InsGyousya(c.name, c.persons[0], c.persons[1], c.persons[2], c.persons[3]);
         contractors_[t.職種CD].push_back(c);
       }
+      ok = ok && ReportCells(t, ++order);
       for (const auto& content : Contents()[t.工種CD - 1]) {
         ok = ok && AppSql::InsSagyou(t.工種CD, t.職種CD, content);
         contentIds_[{t.職種CD, content}] = static_cast<int>(MasterDb.LastInsertRowId());
@@ -138,6 +154,16 @@ class Generator {
       return false;
     }
     return MasterDb.CommitTrans();
+  }
+
+  // Trades in master order fill the item rows of the three site workbooks.
+  bool ReportCells(const SeedTrade& t, int order) {
+    int i = order - 1;
+    auto cell = [&](const char* col, int first, int count) {
+      return i < count ? col + std::to_string(first + i) : std::string();
+    };
+    return AppSql::UpdSyokushu(t.工種CD, t.職種CD, cell("B", 6, 33), cell("C", 7, 24),
+                               cell("B", 5, 30), t.職種名);
   }
 
   std::string FloorAt(int 工種CD, double t) {
@@ -382,6 +408,7 @@ class Generator {
   }
 
   DemoOptions opt_;
+  std::string construction_, freeForm_;
   Date first_, last_;
   std::mt19937 rnd_;
   std::map<int, std::vector<Contractor>> contractors_;
@@ -430,6 +457,15 @@ bool MakeDemoSite(const std::string& productDir, const DemoOptions& options) {
   int months = options.months < 1 ? 1 : options.months;
   Date first = last.AddDays(-static_cast<int64_t>(months * 30.44));
   Generator gen(options, first, last);
+  // The sample site workbooks lie beside the program once it is built.
+  std::string books[2];
+  const char* names[2] = {"工事報告書.xlsx", "工事完了報告会.xlsx"};
+  for (int i = 0; i < 2; ++i) {
+    fs::path sample = product / "SYSTEM" / names[i];
+    if (fs::exists(sample) && fs::copy_file(sample, site / names[i], ec))
+      books[i] = (site / names[i]).string();
+  }
+  gen.SetReportFiles(books[0], books[1]);
   if (!gen.Run()) return false;
   std::string ini = (product / "SYSTEM" / "Korva.ini").string();
   return WriteIniString("DB", "Data", DataDbPath, ini) &&
