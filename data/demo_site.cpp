@@ -432,9 +432,10 @@ bool MakeBlankDatabases(const std::string& dir) {
 }
 
 bool MakeDemoSite(const std::string& productDir, const DemoOptions& options) {
-  fs::path product(productDir);
-  fs::path site = product / "作業所" / options.name;
   std::error_code ec;
+  // The settings file names the databases by full path.
+  fs::path product = fs::absolute(fs::path(productDir), ec).lexically_normal();
+  fs::path site = product / "作業所" / options.name;
   for (const char* sub : {"SYSTEM", "MST", "FILE", "TEMP"})
     fs::create_directories(product / sub, ec);
   fs::create_directories(site, ec);
