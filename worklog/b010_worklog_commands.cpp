@@ -11,6 +11,7 @@
 #include "app/sub_main.h"
 #include "app/widgets/tool_bar.h"
 #include "data/app_sql.h"
+#include "data/app_sql_worklog.h"
 #include "worklog/b010_worklog_screen.h"
 #include "worklog/b020_new_entry.h"
 #include "worklog/b040_any_day.h"
@@ -43,6 +44,12 @@ int IntOf(const QString& text) {
 
 bool IsTenki(int kou, int syoku) {
   return kou == 11 && syoku == 65;
+}
+
+bool IsKotei(int kou, int syoku) {
+  for (const auto& [k, s] : AppSql::kKoteiSyokushu)
+    if (k == kou && s == syoku) return true;
+  return false;
 }
 
 // The busy pointer for the lifetime of a command step.
@@ -163,9 +170,12 @@ void B010_作業日誌::RightClick(int col, int row) {
 // ---- Empty days ----
 
 int B010_作業日誌::CheckNinku() const {
+  // The fixed staff do not make a day worth keeping, wherever the format
+  // places them.
   Currency sum;
   for (int r = 1; r <= 62; ++r)
-    sum += NumberOf(sp_->GetValue(3, r));
+    if (!IsKotei(sp_->GetText(7, r).toInt(), sp_->GetText(8, r).toInt()))
+      sum += NumberOf(sp_->GetValue(3, r));
   return sum == Currency() ? -1 : 0;
 }
 

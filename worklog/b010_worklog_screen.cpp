@@ -73,7 +73,9 @@ std::string NaiyouText(const engine::Recordset& rs) {
   bool first = true;
   for (int n = 1; n <= 4; ++n) {
     if (rs.Long("表示" + std::to_string(n)) != 1) continue;
-    text = first ? EntryText(rs, n) : text + " " + EntryText(rs, n);
+    const std::string entry = EntryText(rs, n);
+    if (entry.empty()) continue;  // an unused entry adds no blank
+    text = first ? entry : text + " " + entry;
     first = false;
   }
   return text;

@@ -18,6 +18,7 @@
 #include "app/grid/grid.h"
 #include "app/widgets/date_box.h"
 #include "app/widgets/month_calendar.h"
+#include "app/widgets/number_box.h"
 #include "data/app_sql.h"
 #include "data/schema.h"
 #include "support/scripted_services.h"
