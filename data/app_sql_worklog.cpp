@@ -43,6 +43,19 @@ bool SelNisshiDays(Recordset& rs, int 棟区分) {
                 {B(棟区分)});
 }
 
+bool SumNinkuRuikei(Recordset& rs, int 棟区分, const std::string& day) {
+  std::string sql =
+      "SELECT [棟区分], [工種CD], [職種CD], SUM([人工合計]) AS [人工合計の合計] FROM [作業日誌] "
+      "INDEXED BY [作業日誌_職種] WHERE ";
+  Params p;
+  BuildingCondition(sql, p, 棟区分);
+  sql += " AND [日付]<=? GROUP BY [職種CD], [工種CD], [棟区分]";
+  p.push_back(D(day));
+  engine::RecordsetOptions cur;
+  cur.kinds["人工合計の合計"] = Value::Kind::Currency;
+  return Reader("SumNinkuRuikei", DataDb, rs, sql, p, cur);
+}
+
 bool UpdNisshiMove(int 棟区分, const std::string& from, const std::string& to, bool overwrite) {
   if (from == to) return Failed("UpdNisshiMove", 3000, "移動元と移動先が同じ日です: " + from);
   const bool own = !DataDb.InTransaction();

@@ -14,6 +14,7 @@
 #include "app/sub_main.h"
 #include "app/widgets/tool_bar.h"
 #include "data/app_sql.h"
+#include "data/app_sql_worklog.h"
 #include "ui_b010_worklog_screen.h"
 #include "worklog/worklog_common.h"
 #include "worklog/worklog_state.h"
@@ -82,6 +83,13 @@ std::string NaiyouText(const engine::Recordset& rs) {
 }
 
 constexpr const char* kVehicles[] = {"特殊", "大型", "中型", "小型"};
+
+// True when the trade is one of the format's rows (SyoshikiJoken).
+bool InFormat(const std::pair<int, int>& trade) {
+  for (const auto& listed : SyoshikiJoken)
+    if (listed == trade) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -349,28 +357,45 @@ int B010_作業日誌::DispNisshi(const std::string& day) {
   ClearNisshi();
   engine::Recordset rs;
   const bool has = AppSql::SelNisshi(rs, tou_.棟区分, day, 0, 0, false) && !rs.Eof();
+  const Ruikei ruikei = ReadRuikei(day);
   Currency dayTotal, cumTotal;
   sp_->SetReDraw(false);
   for (int r = 1; r <= kRows; ++r)
-    FillRow(r, day, has ? &rs : nullptr, dayTotal, cumTotal);
+    FillRow(r, has ? &rs : nullptr, ruikei, dayTotal, cumTotal);
   sp_->SetText(9, kRowKion, std::to_string(kionHi_));
   sp_->SetText(10, kRowKion, std::to_string(kionLo_));
-  FillKanryou(day, dayTotal, cumTotal);
+  FillKanryou(has ? &rs : nullptr, ruikei, dayTotal, cumTotal);
   ss_->SetText(2, 1, grid::GroupThousands(ManDays(dayTotal)));
   ss_->SetText(3, 1, grid::GroupThousands(ManDays(cumTotal)));
   sp_->SetReDraw(true);
   return has ? -1 : 0;
 }
 
-void B010_作業日誌::FillRow(int row, const std::string& day, engine::Recordset* rs,
+B010_作業日誌::Ruikei B010_作業日誌::ReadRuikei(const std::string& day) const {
+  Ruikei out;
+  engine::Recordset rs;
+  if (!AppSql::SumNinkuRuikei(rs, tou_.棟区分, day)) return out;  // cumulative cells stay empty
+  const std::string building = std::to_string(tou_.棟区分);
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const std::pair<int, int> trade{static_cast<int>(rs.Long("工種CD")),
+                                    static_cast<int>(rs.Long("職種CD"))};
+    const Currency sum = rs.Cur("人工合計の合計");
+    out.trades[trade] += sum;
+    if (rs.Text("棟区分") == building && !InFormat(trade))
+      out.kanryou = out.kanryou.value_or(Currency()) + sum;
+  }
+  return out;
+}
+
+void B010_作業日誌::FillRow(int row, engine::Recordset* rs, const Ruikei& ruikei,
                             Currency& dayTotal, Currency& cumTotal) {
   const int kou = sp_->GetText(7, row).toInt();
   const int syoku = sp_->GetText(8, row).toInt();
   if (kou == 0 && syoku == 0) return;  // an empty row or 完了工事
-  const Currency cum = AppSql::SumNinkuTotal(tou_.棟区分, day, kou, syoku, false);
-  if (cum != Currency()) {
-    sp_->SetText(4, row, ManDays(cum));
-    cumTotal += cum;
+  const auto cum = ruikei.trades.find({kou, syoku});
+  if (cum != ruikei.trades.end() && cum->second != Currency()) {
+    sp_->SetText(4, row, ManDays(cum->second));
+    cumTotal += cum->second;
   }
   if (rs == nullptr || !rs->FindFirst({{"工種CD", kou}, {"職種CD", syoku}})) return;
   const Currency ninku = rs->Cur("人工合計");
@@ -391,22 +416,30 @@ void B010_作業日誌::FillRow(int row, const std::string& day, engine::Records
   }
 }
 
-void B010_作業日誌::FillKanryou(const std::string& day, Currency& dayTotal, Currency& cumTotal) {
-  engine::Recordset sums, cumulative;
-  if (!AppSql::SumKanryou(sums, cumulative, tou_.棟区分, day)) return;
-  if (!sums.Eof()) {
-    const Currency ninku = sums.Cur("人工合計の合計");
-    sp_->SetText(3, kRowKanryou, ManDays(ninku));
-    dayTotal += ninku;
-    for (int v = 0; v < 4; ++v) {
-      const auto n = sums.Long(std::string(kVehicles[v]) + "の合計");
-      if (n != 0) sp_->SetText(9 + v, kRowKanryou, std::to_string(n));
+void B010_作業日誌::FillKanryou(engine::Recordset* rs, const Ruikei& ruikei, Currency& dayTotal,
+                                Currency& cumTotal) {
+  if (rs != nullptr) {
+    bool any = false;
+    Currency ninku;
+    int64_t vehicles[4] = {0, 0, 0, 0};
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+      if (InFormat({static_cast<int>(rs->Long("工種CD")), static_cast<int>(rs->Long("職種CD"))}))
+        continue;
+      any = true;
+      ninku += rs->Cur("人工合計");
+      for (int v = 0; v < 4; ++v)
+        vehicles[v] += rs->Long(kVehicles[v]);
+    }
+    if (any) {
+      sp_->SetText(3, kRowKanryou, ManDays(ninku));
+      dayTotal += ninku;
+      for (int v = 0; v < 4; ++v)
+        if (vehicles[v] != 0) sp_->SetText(9 + v, kRowKanryou, std::to_string(vehicles[v]));
     }
   }
-  if (!cumulative.Eof() && !cumulative.Field("人工合計の合計").IsNull()) {
-    const Currency cum = cumulative.Cur("人工合計の合計");
-    sp_->SetText(4, kRowKanryou, ManDays(cum));
-    cumTotal += cum;
+  if (ruikei.kanryou) {
+    sp_->SetText(4, kRowKanryou, ManDays(*ruikei.kanryou));
+    cumTotal += *ruikei.kanryou;
   }
 }
 

@@ -8,8 +8,11 @@
 
 #include <QMainWindow>
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "app/tou.h"
 #include "data/engine/recordset.h"
@@ -111,10 +114,20 @@ class B010_作業日誌 : public QMainWindow {
   void BuildTotals();
   void ConnectActions();
   void ConnectGrid();
-  // One grid row of DispNisshi; `day` holds the day's rows (null: none).
-  void FillRow(int row, const std::string& day, engine::Recordset* rs, engine::Currency& dayTotal,
+  // Cumulative man-days up to the shown day: per trade (every building for
+  // building 0) and of the building's trades outside the format.
+  struct Ruikei {
+    std::map<std::pair<int, int>, engine::Currency> trades;
+    std::optional<engine::Currency> kanryou;
+  };
+  Ruikei ReadRuikei(const std::string& day) const;
+  // One grid row of DispNisshi; `rs` holds the day's rows (null: none).
+  void FillRow(int row, engine::Recordset* rs, const Ruikei& ruikei, engine::Currency& dayTotal,
                engine::Currency& cumTotal);
-  void FillKanryou(const std::string& day, engine::Currency& dayTotal, engine::Currency& cumTotal);
+  // Row 65: the day's and the cumulative man-days of the trades outside the
+  // format, and the day's vehicles.
+  void FillKanryou(engine::Recordset* rs, const Ruikei& ruikei, engine::Currency& dayTotal,
+                   engine::Currency& cumTotal);
   void PlaceControls();
   // The leaving steps that new day, any-day edit and data move take first.
   void LeaveDay();
