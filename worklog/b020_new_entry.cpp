@@ -70,6 +70,7 @@ void B020_新規入力::BoxChanged(DateBox* from) {
   for (DateBox* box : {ui_->imYear, ui_->imMonth, ui_->imDay})
     if (box != from) box->SetDate(day);
   ui_->lblWeek->setText(worklog::WeekdayLabel(day));
+  if (day.isValid()) ui_->Calendar1->SetValue(day);
   syncing_ = false;
 }
 
