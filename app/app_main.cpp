@@ -14,6 +14,7 @@
 #include "app/single_instance.h"
 #include "app/start_up.h"
 #include "app/sub_main.h"
+#include "worklog/b010_worklog_screen.h"
 
 namespace korva {
 
@@ -39,6 +40,7 @@ int Main(std::chrono::milliseconds splashMinimum) {
     code = 0;  // the running program comes forward; this one ends quietly
   } else if (CheckProductFolder(ProductFolder())) {
     instance.OnActivate(ActivateForemostWindow);
+    B010_作業日誌::Register();
     A000_スプラッシュ splash(splashMinimum);
     if (splash.Display()) {
       A010_初期メニュー::Display();

@@ -13,8 +13,7 @@ namespace korva::worklog {
 // Daily report input of one trade (mode 0 from the work log; mode 1 from the
 // instruction screen). `changed` is set when anything but the floors changed.
 int ShowDailyInput(QWidget* parent, int mode, int 棟区分, const std::string& day, int 工種CD,
-                   int 職種CD, const std::string& 職種名, const std::string& person,
-                   bool& changed);
+                   int 職種CD, const std::string& 職種名, const std::string& person, bool& changed);
 // Main works, weather and temperatures of the day.
 int ShowMainWorks(QWidget* parent, int 棟区分, const std::string& day);
 // Man-day breakdown of a trade (row 65: the completed works).

@@ -1,0 +1,170 @@
+// The work log screen showing a day: format rows, day and cumulative
+// man-days, the completed works row, the day-information trade, both modes
+// and a change of day.
+#include <QLabel>
+#include <QMenu>
+
+#include "app/widgets/tool_bar.h"
+#include "worklog/b040_any_day.h"
+#include "worklog_fixture.h"
+
+namespace korva::test {
+namespace {
+
+constexpr const char* kDay = "2024/06/05";
+constexpr const char* kBefore = "2024/06/04";
+
+class DisplayTest : public WorkLogTest {
+ protected:
+  void SetUp() override {
+    WorkLogTest::SetUp();
+    Put(kBefore, 4, 10, "2.0", "山田工業");
+    auto outsideBefore = Row(kBefore, 4, 99, "1.5");
+    outsideBefore.大型 = 2;
+    Put(outsideBefore);
+    auto katawaku = Row(kDay, 4, 10, "3.5", " 山田工業 ");
+    katawaku.入力[0] = {*engine::Currency::Parse("2.0"), 0, "3F", "柱", 0, "型枠建込", 1};
+    katawaku.入力[1] = {*engine::Currency::Parse("0.5"), 0, "2F", "", 0, "片付け", 0};
+    katawaku.入力[2] = {*engine::Currency::Parse("1.0"), 0, " 4F", "", 0, "墨出し ", 1};
+    katawaku.特殊 = 1;
+    katawaku.小型 = 4;
+    Put(katawaku);
+    auto tekkin = Row(kDay, 4, 11, "0", "鉄筋興業");
+    tekkin.入力[0].人工 = *engine::Currency::Parse("2.0");
+    Put(tekkin);
+    auto outside = Row(kDay, 4, 99, "2.0");
+    outside.大型 = 3;
+    Put(outside);
+    Put(kDay, 3, 98, "0.5");
+    Put(kDay, 10, 63, "1.0");
+    auto info = Row(kDay, 11, 65, "1.0");
+    info.天候 = "晴";
+    info.最高気温 = 28;
+    info.最低気温 = 19;
+    info.メモ[0] = "足場点検";
+    info.メモ[2] = "鉄骨搬入";
+    Put(info);
+  }
+};
+
+TEST_F(DisplayTest, ShowsTheDayTradeByTrade) {
+  B010_作業日誌& w = Open(kDay);
+  EXPECT_EQ(w.windowTitle(), "作業日報入力");
+  EXPECT_EQ(w.SiteLabel()->text(), "本町ビル新築工事 ");
+  EXPECT_EQ(w.DateLabel()->text(), "2024年 6月 5日（水）");
+  EXPECT_EQ(w.天候(), "晴");
+
+  EXPECT_EQ(Cell(2, 10), "型枠大工");
+  EXPECT_EQ(Cell(3, 10), "3.5");
+  EXPECT_EQ(Cell(4, 10), "5.5");
+  EXPECT_EQ(Cell(5, 10), "山田工業");
+  EXPECT_EQ(Cell(6, 10), "3F柱型枠建込 4F墨出し") << "entries 1 and 3 shown, trimmed";
+  EXPECT_EQ(Cell(3, 11), "") << "man-days but a zero total";
+  EXPECT_EQ(Cell(5, 11), "鉄筋興業");
+  EXPECT_EQ(Cell(2, 1), "鳶工");
+  EXPECT_EQ(Cell(4, 1), "") << "no records up to the day: empty, not 0.0";
+  EXPECT_EQ(Cell(3, 42), "1.0");
+  EXPECT_EQ(Cell(2, 44), "") << "the employees' place in format order stays empty";
+
+  // Trades outside the format: the day and cumulatively in row 65.
+  EXPECT_EQ(Cell(2, 65), "完了工事");
+  EXPECT_EQ(Cell(3, 65), "2.5");
+  EXPECT_EQ(Cell(4, 65), "4.0");
+  EXPECT_EQ(Cell(10, 65), "3");
+  EXPECT_EQ(Cell(5, 65), "");
+  EXPECT_EQ(Cell(2, 66), "社員");
+  EXPECT_EQ(Cell(3, 66), "1.0");
+
+  EXPECT_EQ(w.Totals()->GetText(1, 1), "合計");
+  EXPECT_EQ(w.Totals()->GetText(2, 1), "8.0");
+  EXPECT_EQ(w.Totals()->GetText(3, 1), "11.5");
+
+  // Log mode hides the vehicles and memos.
+  Grid& g = *w.SpWork();
+  g.SetCol(9);
+  EXPECT_TRUE(g.ColHidden());
+  g.SetCol(6);
+  EXPECT_FALSE(g.ColHidden());
+  EXPECT_FALSE(w.SizaiBand()->isVisible());
+  EXPECT_TRUE(w.Toolbar1()->IsPressed(9));
+  w.grab().save("/tmp/worklog_log_mode.png");
+}
+
+TEST_F(DisplayTest, MaterialsModeShowsVehiclesMemosAndTemperatures) {
+  B010_作業日誌& w = Open(kDay);
+  w.Toolbar1()->Click(10);
+  EXPECT_TRUE(w.SizaiMode());
+  EXPECT_TRUE(w.Toolbar1()->IsPressed(10));
+  EXPECT_FALSE(w.Toolbar1()->IsPressed(9));
+  EXPECT_TRUE(w.SizaiBand()->isVisible());
+  EXPECT_FALSE(w.MenuAction("mnuSizai")->isEnabled());
+  EXPECT_TRUE(w.MenuAction("mnuNippou")->isEnabled());
+  Grid& g = *w.SpWork();
+  g.SetCol(6);
+  EXPECT_TRUE(g.ColHidden());
+  g.SetCol(13);
+  EXPECT_FALSE(g.ColHidden());
+  EXPECT_EQ(g.ActiveCol(), 9);
+  EXPECT_EQ(Cell(9, 10), "1");
+  EXPECT_EQ(Cell(12, 10), "4");
+  EXPECT_EQ(Cell(10, 10), "");
+  EXPECT_EQ(Cell(13, 1), "足場点検");
+  EXPECT_EQ(Cell(13, 3), "鉄骨搬入");
+  EXPECT_EQ(Cell(9, 53), "最高気温");
+  EXPECT_EQ(Cell(9, 54), "28");
+  EXPECT_EQ(Cell(10, 54), "19");
+  w.grab().save("/tmp/worklog_materials_mode.png");
+
+  // The menu item goes back without changing the buttons' pressed state.
+  w.MenuAction("mnuNippou")->trigger();
+  EXPECT_FALSE(w.SizaiMode());
+  EXPECT_TRUE(w.Toolbar1()->IsPressed(10));
+}
+
+TEST_F(DisplayTest, AnotherDayLeavesNothingOfTheFirst) {
+  B010_作業日誌& w = Open(kDay);
+  OnDialog<B040_任意日編集>([](B040_任意日編集& d) {
+    PickDay(d, kBefore);
+    ClickOk(d);
+  });
+  w.Toolbar1()->Click(6);
+  EXPECT_EQ(w.ShownDay(), kBefore);
+  EXPECT_EQ(LastDay(), kBefore);
+  EXPECT_EQ(w.DateLabel()->text(), "2024年 6月 4日（火）");
+  EXPECT_EQ(Cell(3, 10), "2.0");
+  EXPECT_EQ(Cell(4, 10), "2.0");
+  EXPECT_EQ(Cell(6, 10), "");
+  EXPECT_EQ(Cell(9, 10), "");
+  EXPECT_EQ(Cell(12, 10), "");
+  EXPECT_EQ(Cell(5, 11), "");
+  EXPECT_EQ(Cell(3, 42), "");
+  EXPECT_EQ(Cell(3, 66), "");
+  EXPECT_EQ(Cell(13, 1), "");
+  EXPECT_EQ(Cell(13, 3), "");
+  EXPECT_EQ(Cell(9, 54), "0");
+  EXPECT_EQ(Cell(10, 54), "0");
+  EXPECT_EQ(Cell(3, 65), "1.5");
+  EXPECT_EQ(Cell(4, 65), "1.5");
+  EXPECT_EQ(Cell(10, 65), "2");
+  EXPECT_EQ(w.Totals()->GetText(2, 1), "3.5");
+}
+
+TEST_F(DisplayTest, FormatRowsBeyondTheGridCountAsCompletedWorks) {
+  // 30 more format rows: rows past the 64th have no grid row.
+  for (int k = 0; k < 30; ++k) {
+    ASSERT_TRUE(
+        MasterDb.Execute("INSERT INTO [作業日誌書式] ([工種CD], [行番], [職種CD]) VALUES (9, ?, ?)",
+                         {10 + k, 200 + k}));
+    ASSERT_TRUE(
+        MasterDb.Execute("INSERT INTO [職種] ([工種CD], [職種CD], [職種名]) VALUES (9, ?, ?)",
+                         {200 + k, "追加" + std::to_string(k)}));
+  }
+  Put(kDay, 9, 229, "4.0");
+  B010_作業日誌& w = Open(kDay);
+  EXPECT_EQ(Cell(3, 65), "7.5") << "outside, 9-229 and the guards pushed past row 64";
+  EXPECT_EQ(Cell(2, 66), "社員");
+  EXPECT_EQ(w.Totals()->GetText(2, 1), "12.0");
+}
+
+}  // namespace
+}  // namespace korva::test
