@@ -101,12 +101,22 @@ bool B080_主な作業::ShowRow() {
     const std::string work = rs.Text("主な作業" + std::to_string(i + 1));
     if (!TrimText(work).empty()) sagyou_[i]->SetText(QString::fromStdString(work));
   }
-  const std::string tenki = TrimText(rs.Text("天候"));
-  ui_->cmbTenki->setCurrentIndex(
-      tenki.empty() ? -1 : ui_->cmbTenki->findText(QString::fromStdString(tenki)));
+  ShowTenki(TrimText(rs.Text("天候")));
   if (!rs.Field("最高気温").IsNull()) (void)ui_->imMax->SetValue(rs.Long("最高気温"));
   if (!rs.Field("最低気温").IsNull()) (void)ui_->imMin->SetValue(rs.Long("最低気温"));
   return true;
+}
+
+// A stored weather that the list does not hold (written by an older program)
+// is added to the list, so that saving the main works does not lose it.
+void B080_主な作業::ShowTenki(const std::string& tenki) {
+  if (tenki.empty()) {
+    ui_->cmbTenki->setCurrentIndex(-1);
+    return;
+  }
+  const QString text = QString::fromStdString(tenki);
+  if (ui_->cmbTenki->findText(text) < 0) ui_->cmbTenki->addItem(text);
+  ui_->cmbTenki->setCurrentIndex(ui_->cmbTenki->findText(text));
 }
 
 bool B080_主な作業::DataUpdate() {

@@ -52,6 +52,7 @@ class B080_主な作業 : public QDialog {
  private:
   [[nodiscard]] bool FillWorks();
   [[nodiscard]] bool ShowRow();
+  void ShowTenki(const std::string& tenki);
   [[nodiscard]] bool DataUpdate();
 
   std::unique_ptr<Ui::B080_主な作業> ui_;
