@@ -282,8 +282,9 @@ void B050_日報入力::Confirm() {
 // entry already there (also from an earlier, failed save) is not added again.
 bool B050_日報入力::LearnMasters() {
   const std::string gyousya = TrimText(ui_->cmbGyousya->Text());
-  if (ui_->cmbGyousya->IsTyped() && !gyousya.empty() && AppSql::SelGyousyaID(gyousya) == 0 &&
-      !AppSql::InsGyousya(gyousya, "", "", "", "")) {
+  // The compact form hides the contractor: its stored text is kept, not learnt.
+  if (!compact_ && ui_->cmbGyousya->IsTyped() && !gyousya.empty() &&
+      AppSql::SelGyousyaID(gyousya) == 0 && !AppSql::InsGyousya(gyousya, "", "", "", "")) {
     ShowError("業者マスタの書込に失敗しました.");
     return false;
   }

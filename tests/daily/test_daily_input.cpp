@@ -135,7 +135,7 @@ TEST_F(DailyInputTest, PrefillsFromTheDayOrTheLatestEarlierDay) {
 }
 
 TEST_F(DailyInputTest, FixedStaffUseTheCompactFormAndKeepTheirEntries) {
-  AppSql::NisshiRow info = Row(1, kDay, 11, 65, "", {});
+  AppSql::NisshiRow info = Row(1, kDay, 11, 65, "自社", {});
   info.天候 = "雨";
   info.最高気温 = 21;
   info.最低気温 = 12;
@@ -164,6 +164,8 @@ TEST_F(DailyInputTest, FixedStaffUseTheCompactFormAndKeepTheirEntries) {
   EXPECT_EQ(rs.Long("最低気温"), 12);
   EXPECT_EQ(rs.Text("主な作業1"), "3F型枠");
   EXPECT_EQ(rs.Cur("人工合計"), Cur("3.5"));
+  EXPECT_EQ(rs.Text("業者名"), "自社");  // kept from the hidden box, not learnt
+  EXPECT_EQ(Masters("業者", "業者名", "自社"), 0);
 }
 
 TEST_F(DailyInputTest, GuardsKeepEntriesOtherStaffOnlyTheContractor) {
