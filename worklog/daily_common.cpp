@@ -1,0 +1,63 @@
+#include "worklog/daily_common.h"
+
+#include <QCursor>
+#include <QMenu>
+
+#include "app/grid/grid.h"
+#include "app/services.h"
+
+namespace korva::worklog {
+
+namespace {
+
+bool IsBlank(QChar c) {
+  return c.isSpace() || c == QChar(0x3000);
+}
+
+}  // namespace
+
+std::string TrimText(const QString& text) {
+  qsizetype from = 0;
+  qsizetype to = text.size();
+  while (from < to && IsBlank(text[from]))
+    ++from;
+  while (to > from && IsBlank(text[to - 1]))
+    --to;
+  return text.mid(from, to - from).toStdString();
+}
+
+std::string TrimText(const std::string& text) {
+  return TrimText(QString::fromStdString(text));
+}
+
+void ShowError(const std::string& text) {
+  ShowMsg(text, MsgIcon::Error);
+}
+
+void SetupViewGrid(Grid& sp, const std::vector<ViewColumn>& columns, int rows) {
+  sp.SetReDraw(false);
+  sp.SetMaxCols(static_cast<int>(columns.size()));
+  sp.SetMaxRows(rows);
+  sp.SetRowHeadersShow(false);
+  for (int c = 1; c <= static_cast<int>(columns.size()); ++c) {
+    const ViewColumn& col = columns[c - 1];
+    sp.SetText(c, 0, col.header);
+    if (col.width > 0) sp.SetColWidth(c, col.width);
+    sp.SetCol(c);
+    sp.SetRow(-1);
+    sp.SetCellType(col.type);
+  }
+  sp.SetCol(-1);
+  sp.SetRow(-1);
+  sp.SetLock(true);
+  sp.SetReDraw(true);
+}
+
+QMenu* AttachCopyMenu(Grid& sp) {
+  auto* menu = new QMenu(QStringLiteral("編集(&E)"), &sp);
+  menu->addAction(QStringLiteral("ｺﾋﾟｰ(&C)"), &sp, [&sp] { sp.ClipboardCopy(); });
+  QObject::connect(&sp, &Grid::RightClick, menu, [menu] { menu->popup(QCursor::pos()); });
+  return menu;
+}
+
+}  // namespace korva::worklog
