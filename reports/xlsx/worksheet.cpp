@@ -1,7 +1,7 @@
 #include "reports/xlsx/worksheet.h"
 
+#include <algorithm>
 #include <map>
-#include <sstream>
 
 #include "data/engine/errinfo.h"
 #include "reports/xlsx/application.h"
@@ -33,9 +33,12 @@ Rect ShiftRect(Rect r, int at, int count) {
 }
 
 std::string ShiftRefList(const std::string& list, int at, int count) {
-  std::istringstream in(list);
-  std::string piece, out;
-  while (in >> piece) {
+  std::string out;
+  for (size_t pos = 0; pos < list.size();) {
+    const size_t end = std::min(list.find(' ', pos), list.size());
+    const std::string piece = list.substr(pos, end - pos);
+    pos = end + 1;
+    if (piece.empty()) continue;
     const auto r = ParseRect(piece);
     out += (out.empty() ? "" : " ") + (r ? RectText(ShiftRect(*r, at, count)) : piece);
   }
@@ -53,6 +56,18 @@ std::string StyleOf(pugi::xml_node sheet, pugi::xml_node row, int col) {
       return c.attribute("style").value();
   }
   return {};
+}
+
+// The cells of a row in columns left..right, indexed from left; one pass
+// over the row instead of a search per cell.
+std::vector<pugi::xml_node> RowCells(pugi::xml_node row, int left, int right) {
+  std::vector<pugi::xml_node> cells(static_cast<size_t>(std::max(right - left + 1, 0)));
+  for (auto c : row.children("c")) {
+    const int cn = CellColumn(c);
+    if (cn > right) break;
+    if (cn >= left && !cells[cn - left]) cells[cn - left] = c;
+  }
+  return cells;
 }
 
 template <typename Fn>
@@ -199,9 +214,10 @@ bool Worksheet::Write(const Rect& r, const Array& values) {
   const int lastCol = std::min(r.right, r.left + values.Cols() - 1);
   for (int rn = r.top; rn <= lastRow; ++rn) {
     auto row = rows.count(rn) ? rows[rn] : pugi::xml_node();
+    const auto cells = RowCells(row, r.left, lastCol);
     for (int cn = r.left; cn <= lastCol; ++cn) {
       const auto& v = values(rn - r.top + 1, cn - r.left + 1);
-      auto cell = row ? FindCell(row, cn) : pugi::xml_node();
+      auto cell = cells[cn - r.left];
       if (!cell && (v.IsNull() || v.AsText().empty())) continue;
       if (!row) row = rows[rn] = InsertRowNode(data, rn);
       if (!cell) cell = EnsureCell(row, cn, StyleOf(sheet, row, cn));
@@ -280,9 +296,11 @@ void Worksheet::PasteRows(int at, const CopiedRows& rows) {
   auto data = sheet.child("sheetData");
   const int delta = at - rows.first;
   const bool otherBook = rows.source != book_;
+  // The copied rows come in ascending order, so the search for the place of
+  // each goes on from where the one before it went in.
+  auto next = data.first_child();
   for (auto src : rows.rows->child("rows").children("row")) {
     const int rn = RowNumber(src) + delta;
-    auto next = data.first_child();
     while (next && RowNumber(next) < rn)
       next = next.next_sibling();
     auto row = next ? data.insert_copy_before(src, next) : data.append_copy(src);
