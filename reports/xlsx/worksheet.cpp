@@ -58,6 +58,17 @@ std::string StyleOf(pugi::xml_node sheet, pugi::xml_node row, int col) {
   return {};
 }
 
+// Row numbers come from the file; numbers beyond the sheet would overflow
+// the arithmetic of inserting and copying rows. A row without a number reads
+// as 0 and is left alone.
+bool RowsInRange(pugi::xml_node sheetData) {
+  for (auto row : sheetData.children("row")) {
+    const int rn = RowNumber(row);
+    if (rn < 0 || rn > kMaxRows) return false;
+  }
+  return true;
+}
+
 // The cells of a row in columns left..right, indexed from left; one pass
 // over the row instead of a search per cell.
 std::vector<pugi::xml_node> RowCells(pugi::xml_node row, int left, int right) {
@@ -90,10 +101,12 @@ bool Worksheet::Alive() const {
 pugi::xml_document* Worksheet::Doc() {
   if (!Alive()) return nullptr;
   auto* doc = book_->Pkg().Xml(part_);
-  if (doc && !doc->child("worksheet").child("sheetData")) {
+  if (doc && (!doc->child("worksheet").child("sheetData") ||
+              (!rowsChecked_ && !RowsInRange(doc->child("worksheet").child("sheetData"))))) {
     Fail1004("シート '" + Name() + "' が壊れています.");
     return nullptr;
   }
+  rowsChecked_ = doc != nullptr;
   return doc;
 }
 
@@ -269,7 +282,7 @@ bool Worksheet::ShiftOwnRows(int at, int count) {
   ShiftAttr(sheet.child("dimension"), "ref", at, count);
   for (auto brk : sheet.child("rowBreaks").children("brk")) {
     if (brk.attribute("id").as_int() >= at)
-      brk.attribute("id").set_value(brk.attribute("id").as_int() + count);
+      brk.attribute("id").set_value(brk.attribute("id").as_llong() + count);
   }
   return true;
 }

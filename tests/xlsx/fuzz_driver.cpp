@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <random>
 
+#include "data/engine/errinfo.h"
 #include "fixture.h"
 #include "support/temp_dir.h"
 
@@ -238,6 +239,39 @@ TEST(XlsxFuzz, ReaderSurvivesSeedsAndMutations) {
               PeakMemoryMiB());
   EXPECT_GT(done, 0);
   EXPECT_LT(PeakMemoryMiB(), 1024);
+}
+
+// Found by the fuzz run: row numbers outside the sheet made inserting rows
+// overflow. Such a sheet now reads as damaged; numbers the layer only carries
+// along (page breaks, sheet-local names) no longer overflow when shifted.
+TEST(XlsxFuzz, NumbersBeyondTheSheetFailCleanly) {
+  test::TempDir dir;
+  for (const char* row : {"2147483647", "1048577", "-5"}) {
+    Skeleton s;
+    s.sheetData += "<row r=\"" + std::string(row) + "\"><c r=\"A3\"><v>1</v></c></row>";
+    test::WriteZip(dir.File("rows.xlsx"), s.Parts());
+    Application app;
+    Workbook* wb = app.Workbooks().Open(dir.File("rows.xlsx"), false);
+    ASSERT_NE(wb, nullptr) << row;
+    ClearErr();
+    EXPECT_EQ(wb->Worksheets(1)->Range("A1", "C3").Value().Rows(), 0) << row;
+    EXPECT_EQ(Err().number, 1004) << row;
+    EXPECT_FALSE(wb->Worksheets(1)->Rows(1).Insert(xlShiftDown)) << row;
+  }
+  Skeleton s;
+  s.sheetTail = "<rowBreaks><brk id=\"2147483647\" man=\"1\"/></rowBreaks>";
+  Entries parts = s.Parts();
+  const std::string name = "localSheetId=\"0\"";
+  parts["xl/workbook.xml"].replace(parts["xl/workbook.xml"].find(name), name.size(),
+                                   "localSheetId=\"2147483647\"");
+  test::WriteZip(dir.File("ids.xlsx"), parts);
+  Application app;
+  Workbook* wb = app.Workbooks().Open(dir.File("ids.xlsx"), false);
+  ASSERT_NE(wb, nullptr);
+  Worksheet* ws = wb->Worksheets(1);
+  EXPECT_TRUE(ws->Rows(1).Insert(xlShiftDown));
+  EXPECT_NE(ws->Copy(ws), nullptr);
+  EXPECT_TRUE(wb->Close(true, dir.File("ids-out.xlsx")));
 }
 
 }  // namespace korva::xlsx
