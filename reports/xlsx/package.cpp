@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 
 #include "data/engine/errinfo.h"
 
@@ -24,10 +23,21 @@ bool SamePath(const std::string& a, const std::string& b) {
   return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
 }
 
+namespace {
+
+struct StringWriter : pugi::xml_writer {
+  std::string text;
+  void write(const void* data, size_t size) override {
+    text.append(static_cast<const char*>(data), size);
+  }
+};
+
+}  // namespace
+
 std::string XmlText(const pugi::xml_document& doc) {
-  std::ostringstream out;
+  StringWriter out;
   doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-  return out.str();
+  return std::move(out.text);
 }
 
 namespace {
@@ -79,11 +89,15 @@ bool WriteZip(const std::string& tmp, const std::vector<std::string>& names,
   if (!z) return false;
   for (size_t i = 0; i < names.size(); ++i) {
     zip_source_t* src = zip_source_buffer(z, contents[i].data(), contents[i].size(), 0);
-    if (!src || zip_file_add(z, names[i].c_str(), src, ZIP_FL_ENC_UTF_8) < 0) {
+    const zip_int64_t at = src ? zip_file_add(z, names[i].c_str(), src, ZIP_FL_ENC_UTF_8) : -1;
+    if (at < 0) {
       if (src) zip_source_free(src);
       zip_discard(z);
       return false;
     }
+    // libzip deflates at its strongest level unless told otherwise; the
+    // fastest level costs a few percent in size and saves most of the time.
+    (void)zip_set_file_compression(z, static_cast<zip_uint64_t>(at), ZIP_CM_DEFLATE, 1);
   }
   if (zip_close(z) != 0) {
     zip_discard(z);

@@ -320,7 +320,7 @@ Worksheet* Workbook::CopySheet(Worksheet* source, Worksheet* before) {
     auto lid = dn.attribute("localSheetId");
     if (!lid) continue;
     if (lid.as_int() == sourceIndex) local.push_back(dn);
-    if (lid.as_int() >= at) lid.set_value(lid.as_int() + 1);
+    if (lid.as_int() >= at) lid.set_value(lid.as_llong() + 1);
   }
   for (auto dn : local) {
     auto copy = names.insert_copy_after(dn, dn);

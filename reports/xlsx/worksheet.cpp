@@ -1,7 +1,7 @@
 #include "reports/xlsx/worksheet.h"
 
+#include <algorithm>
 #include <map>
-#include <sstream>
 
 #include "data/engine/errinfo.h"
 #include "reports/xlsx/application.h"
@@ -33,9 +33,12 @@ Rect ShiftRect(Rect r, int at, int count) {
 }
 
 std::string ShiftRefList(const std::string& list, int at, int count) {
-  std::istringstream in(list);
-  std::string piece, out;
-  while (in >> piece) {
+  std::string out;
+  for (size_t pos = 0; pos < list.size();) {
+    const size_t end = std::min(list.find(' ', pos), list.size());
+    const std::string piece = list.substr(pos, end - pos);
+    pos = end + 1;
+    if (piece.empty()) continue;
     const auto r = ParseRect(piece);
     out += (out.empty() ? "" : " ") + (r ? RectText(ShiftRect(*r, at, count)) : piece);
   }
@@ -53,6 +56,29 @@ std::string StyleOf(pugi::xml_node sheet, pugi::xml_node row, int col) {
       return c.attribute("style").value();
   }
   return {};
+}
+
+// Row numbers come from the file; numbers beyond the sheet would overflow
+// the arithmetic of inserting and copying rows. A row without a number reads
+// as 0 and is left alone.
+bool RowsInRange(pugi::xml_node sheetData) {
+  for (auto row : sheetData.children("row")) {
+    const int rn = RowNumber(row);
+    if (rn < 0 || rn > kMaxRows) return false;
+  }
+  return true;
+}
+
+// The cells of a row in columns left..right, indexed from left; one pass
+// over the row instead of a search per cell.
+std::vector<pugi::xml_node> RowCells(pugi::xml_node row, int left, int right) {
+  std::vector<pugi::xml_node> cells(static_cast<size_t>(std::max(right - left + 1, 0)));
+  for (auto c : row.children("c")) {
+    const int cn = CellColumn(c);
+    if (cn > right) break;
+    if (cn >= left && !cells[cn - left]) cells[cn - left] = c;
+  }
+  return cells;
 }
 
 template <typename Fn>
@@ -75,10 +101,12 @@ bool Worksheet::Alive() const {
 pugi::xml_document* Worksheet::Doc() {
   if (!Alive()) return nullptr;
   auto* doc = book_->Pkg().Xml(part_);
-  if (doc && !doc->child("worksheet").child("sheetData")) {
+  if (doc && (!doc->child("worksheet").child("sheetData") ||
+              (!rowsChecked_ && !RowsInRange(doc->child("worksheet").child("sheetData"))))) {
     Fail1004("シート '" + Name() + "' が壊れています.");
     return nullptr;
   }
+  rowsChecked_ = doc != nullptr;
   return doc;
 }
 
@@ -199,9 +227,10 @@ bool Worksheet::Write(const Rect& r, const Array& values) {
   const int lastCol = std::min(r.right, r.left + values.Cols() - 1);
   for (int rn = r.top; rn <= lastRow; ++rn) {
     auto row = rows.count(rn) ? rows[rn] : pugi::xml_node();
+    const auto cells = RowCells(row, r.left, lastCol);
     for (int cn = r.left; cn <= lastCol; ++cn) {
       const auto& v = values(rn - r.top + 1, cn - r.left + 1);
-      auto cell = row ? FindCell(row, cn) : pugi::xml_node();
+      auto cell = cells[cn - r.left];
       if (!cell && (v.IsNull() || v.AsText().empty())) continue;
       if (!row) row = rows[rn] = InsertRowNode(data, rn);
       if (!cell) cell = EnsureCell(row, cn, StyleOf(sheet, row, cn));
@@ -253,7 +282,7 @@ bool Worksheet::ShiftOwnRows(int at, int count) {
   ShiftAttr(sheet.child("dimension"), "ref", at, count);
   for (auto brk : sheet.child("rowBreaks").children("brk")) {
     if (brk.attribute("id").as_int() >= at)
-      brk.attribute("id").set_value(brk.attribute("id").as_int() + count);
+      brk.attribute("id").set_value(brk.attribute("id").as_llong() + count);
   }
   return true;
 }
@@ -280,9 +309,11 @@ void Worksheet::PasteRows(int at, const CopiedRows& rows) {
   auto data = sheet.child("sheetData");
   const int delta = at - rows.first;
   const bool otherBook = rows.source != book_;
+  // The copied rows come in ascending order, so the search for the place of
+  // each goes on from where the one before it went in.
+  auto next = data.first_child();
   for (auto src : rows.rows->child("rows").children("row")) {
     const int rn = RowNumber(src) + delta;
-    auto next = data.first_child();
     while (next && RowNumber(next) < rn)
       next = next.next_sibling();
     auto row = next ? data.insert_copy_before(src, next) : data.append_copy(src);

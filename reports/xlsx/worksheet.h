@@ -62,6 +62,7 @@ class Worksheet {
   std::string part_;
   pugi::xml_node entry_;
   bool deleted_ = false;
+  bool rowsChecked_ = false;
 };
 
 }  // namespace korva::xlsx
