@@ -227,8 +227,9 @@ class Generator {
   void DayInformation(AppSql::NisshiRow& r, Date d, const std::vector<std::string>& works) {
     static const int kHigh[] = {10, 11, 14, 19, 23, 26, 30, 31, 27, 22, 17, 12};
     bool rain = Chance(0.25);
-    r.天候 =
-        rain ? (d.month <= 2 && Chance(0.2) ? "雪" : "雨") : Pick({"晴れ", "曇り", "晴れ時々曇り"});
+    // Values of the weather list of the day dialogs.
+    r.天候 = rain ? (d.month <= 2 && Chance(0.2) ? "雪" : Pick({"雨", "雨/曇", "曇/雨"}))
+                  : Pick({"晴", "曇", "晴/曇", "曇/晴"});
     r.最高気温 = kHigh[d.month - 1] + Rand(-3, 3) - (rain ? 2 : 0);
     r.最低気温 = r.最高気温 - Rand(5, 10);
     for (int m = 0; m < 10; ++m)

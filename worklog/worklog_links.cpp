@@ -1,37 +1,42 @@
 #include "worklog/worklog_links.h"
 
+#include "worklog/b050_daily_input.h"
+#include "worklog/b060_breakdown.h"
+#include "worklog/b070_productivity.h"
+#include "worklog/b080_main_works.h"
+#include "worklog/b090_cumulative_deliveries.h"
+
 namespace korva::worklog {
 
-// Screens that have not landed yet answer "not confirmed".
-
-int ShowDailyInput(QWidget*, int, int, const std::string&, int, int, const std::string&,
-                   const std::string&, bool& changed) {
-  changed = false;
-  return 0;
+int ShowDailyInput(QWidget* parent, int mode, int 棟区分, const std::string& day, int 工種CD,
+                   int 職種CD, const std::string& 職種名, const std::string& person,
+                   bool& changed) {
+  return B050_日報入力::Display(parent, mode, 棟区分, day, 工種CD, 職種CD, 職種名, person,
+                                changed);
 }
 
-int ShowMainWorks(QWidget*, int, const std::string&) {
-  return 0;
+int ShowMainWorks(QWidget* parent, int 棟区分, const std::string& day) {
+  return B080_主な作業::Display(parent, 棟区分, day);
 }
 
-int ShowBreakdown(QWidget*, int, int, const std::string&, int) {
-  return 0;
+int ShowBreakdown(QWidget* parent, int 棟区分, int 職種CD, const std::string& 職種名, int row) {
+  return B060_人工内訳::Display(parent, 棟区分, 職種CD, 職種名, row);
 }
 
-int ShowProductivity(QWidget*, int, int, int, const std::string&) {
-  return 0;
+int ShowProductivity(QWidget* parent, int 棟区分, int 工種CD, int 職種CD,
+                     const std::string& 職種名) {
+  return B070_職種歩掛::Display(parent, 棟区分, 工種CD, 職種CD, 職種名);
 }
 
-int ShowCumulativeDeliveries(QWidget*, int, int, const std::string&, const std::string&) {
-  return 0;
+int ShowCumulativeDeliveries(QWidget* parent, int 棟区分, int 職種CD, const std::string& 職種名,
+                             const std::string& day) {
+  return B090_搬出入累計::Display(parent, 棟区分, 職種CD, 職種名, day);
 }
 
-int PrintWorkLog(QWidget*, int, const std::string&) {
-  return 0;
-}
+// Screens of later work answer "not confirmed" until they land.
 
-bool OpenInstructionScreen(int, int, const std::string&) {
-  return false;
-}
+int PrintWorkLog(QWidget*, int, const std::string&) { return 0; }
+
+bool OpenInstructionScreen(int, int, const std::string&) { return false; }
 
 }  // namespace korva::worklog
