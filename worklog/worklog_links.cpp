@@ -11,8 +11,7 @@ namespace korva::worklog {
 int ShowDailyInput(QWidget* parent, int mode, int 棟区分, const std::string& day, int 工種CD,
                    int 職種CD, const std::string& 職種名, const std::string& person,
                    bool& changed) {
-  return B050_日報入力::Display(parent, mode, 棟区分, day, 工種CD, 職種CD, 職種名, person,
-                                changed);
+  return B050_日報入力::Display(parent, mode, 棟区分, day, 工種CD, 職種CD, 職種名, person, changed);
 }
 
 int ShowMainWorks(QWidget* parent, int 棟区分, const std::string& day) {
@@ -35,8 +34,12 @@ int ShowCumulativeDeliveries(QWidget* parent, int 棟区分, int 職種CD, const
 
 // Screens of later work answer "not confirmed" until they land.
 
-int PrintWorkLog(QWidget*, int, const std::string&) { return 0; }
+int PrintWorkLog(QWidget*, int, const std::string&) {
+  return 0;
+}
 
-bool OpenInstructionScreen(int, int, const std::string&) { return false; }
+bool OpenInstructionScreen(int, int, const std::string&) {
+  return false;
+}
 
 }  // namespace korva::worklog

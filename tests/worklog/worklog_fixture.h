@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QPushButton>
 #include <QTimer>
 
@@ -40,7 +41,14 @@ void OnDialog(std::function<void(D&)> act) {
     if (dialog == nullptr && ++*tries < 400) return;
     timer->stop();
     timer->deleteLater();
-    if (dialog == nullptr) return;
+    if (dialog == nullptr) {
+      // Another dialog is in the way: close it so the test fails instead of hanging.
+      if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        ADD_FAILURE() << "unexpected dialog: " << other->windowTitle().toStdString();
+        other->reject();
+      }
+      return;
+    }
     act(*dialog);
     if (dialog->isVisible()) dialog->reject();
   });
