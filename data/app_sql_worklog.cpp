@@ -1,6 +1,8 @@
 // AppSql on the day dialogs of the work log.
 #include "data/app_sql_worklog.h"
 
+#include <algorithm>
+
 #include "data/app_sql_detail.h"
 
 namespace korva::AppSql {
@@ -43,17 +45,85 @@ bool SelNisshiDays(Recordset& rs, int 棟区分) {
                 {B(棟区分)});
 }
 
-bool SumNinkuRuikei(Recordset& rs, int 棟区分, const std::string& day) {
+namespace {
+
+// Day totals of one building per trade, with running sums in day order.
+struct RuikeiIndex {
+  const void* handle = nullptr;
+  int 棟区分 = -1;
+  int64_t dataVersion = -1;
+  int64_t changes = -1;
+  struct Trade {
+    RuikeiRow key;
+    std::vector<int64_t> days;         // day numbers, ascending
+    std::vector<Currency> runningSum;  // man-days up to and including days[i]
+  };
+  std::vector<Trade> trades;
+
+  bool Current(int building, int64_t version) const {
+    return handle == DataDb.Handle() && 棟区分 == building && dataVersion == version &&
+           changes == DataDb.TotalChanges();
+  }
+};
+
+RuikeiIndex& Index() {
+  static RuikeiIndex index;
+  return index;
+}
+
+bool BuildIndex(RuikeiIndex& index, int 棟区分, int64_t version) {
   std::string sql =
-      "SELECT [棟区分], [工種CD], [職種CD], SUM([人工合計]) AS [人工合計の合計] FROM [作業日誌] "
-      "INDEXED BY [作業日誌_職種] WHERE ";
+      "SELECT [棟区分], [工種CD], [職種CD], [日付], SUM([人工合計]) AS [人工合計の合計] FROM "
+      "[作業日誌] INDEXED BY [作業日誌_職種] WHERE ";
   Params p;
   BuildingCondition(sql, p, 棟区分);
-  sql += " AND [日付]<=? GROUP BY [職種CD], [工種CD], [棟区分]";
-  p.push_back(D(day));
+  sql += " GROUP BY [職種CD], [工種CD], [棟区分], [日付]";
   engine::RecordsetOptions cur;
   cur.kinds["人工合計の合計"] = Value::Kind::Currency;
-  return Reader("SumNinkuRuikei", DataDb, rs, sql, p, cur);
+  Recordset rs;
+  index = RuikeiIndex{};
+  if (!Reader("SumNinkuRuikei", DataDb, rs, sql, p, cur)) return false;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    RuikeiRow key{static_cast<int>(rs.Long("棟区分")), static_cast<int>(rs.Long("工種CD")),
+                  static_cast<int>(rs.Long("職種CD")), Currency()};
+    auto day = rs.Field("日付").AsDate();
+    if (!day) continue;  // a row without a day belongs to no day's figures
+    if (index.trades.empty() || index.trades.back().key.棟区分 != key.棟区分 ||
+        index.trades.back().key.工種CD != key.工種CD ||
+        index.trades.back().key.職種CD != key.職種CD)
+      index.trades.push_back({key, {}, {}});
+    auto& t = index.trades.back();
+    Currency before = t.runningSum.empty() ? Currency() : t.runningSum.back();
+    t.days.push_back(day->ToDayNumber());
+    t.runningSum.push_back(before + rs.Cur("人工合計の合計"));
+  }
+  index.handle = DataDb.Handle();
+  index.棟区分 = 棟区分;
+  index.dataVersion = version;
+  index.changes = DataDb.TotalChanges();
+  return true;
+}
+
+}  // namespace
+
+bool SumNinkuRuikei(std::vector<RuikeiRow>& out, int 棟区分, const std::string& day) {
+  out.clear();
+  Value d = D(day);
+  Value version;
+  if (!ValueOf("SumNinkuRuikei", DataDb, version, "PRAGMA data_version", {})) return false;
+  if (d.IsNull()) return Failed("SumNinkuRuikei", 3075, "日付が正しくありません: " + day);
+  RuikeiIndex& index = Index();
+  if (!index.Current(棟区分, version.AsLong()) && !BuildIndex(index, 棟区分, version.AsLong()))
+    return false;
+  const int64_t upTo = d.AsDate()->ToDayNumber();
+  for (const auto& t : index.trades) {
+    auto end = std::upper_bound(t.days.begin(), t.days.end(), upTo);
+    if (end == t.days.begin()) continue;
+    RuikeiRow row = t.key;
+    row.人工合計 = t.runningSum[end - t.days.begin() - 1];
+    out.push_back(row);
+  }
+  return true;
 }
 
 bool UpdNisshiMove(int 棟区分, const std::string& from, const std::string& to, bool overwrite) {

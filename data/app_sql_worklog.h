@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "data/app_sql.h"
 
@@ -19,9 +20,18 @@ inline constexpr std::array<std::pair<int, int>, 3> kKoteiSyokushu = {
 // 日付 of every day of the building that has 作業日誌 rows (with 棟区分).
 [[nodiscard]] bool SelNisshiDays(Recordset& rs, int 棟区分);
 // Man-days of every trade of the building up to and including the day, per
-// (棟区分, 工種CD, 職種CD) as 人工合計の合計; building 0 reads every building
-// as SumNinkuTotal does. One pass over the trade index.
-[[nodiscard]] bool SumNinkuRuikei(Recordset& rs, int 棟区分, const std::string& day);
+// (棟区分, 工種CD, 職種CD); building 0 reads every building as SumNinkuTotal
+// does. Answered from an in-memory index of the building's day totals, which
+// is read from the log in one pass over the trade index and read again
+// whenever the data database changed (a write of this program or a commit of
+// another one), so the figures always equal the log's.
+struct RuikeiRow {
+  int 棟区分 = 0;
+  int 工種CD = 0;
+  int 職種CD = 0;
+  Currency 人工合計;
+};
+[[nodiscard]] bool SumNinkuRuikei(std::vector<RuikeiRow>& out, int 棟区分, const std::string& day);
 // Gives every row of the building's day `from` except the fixed staff's the
 // day `to`. With `overwrite` the trade rows of `to` (fixed staff excepted)
 // are deleted first. One transaction: on failure nothing has changed.

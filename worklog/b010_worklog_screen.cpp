@@ -373,16 +373,13 @@ int B010_作業日誌::DispNisshi(const std::string& day) {
 
 B010_作業日誌::Ruikei B010_作業日誌::ReadRuikei(const std::string& day) const {
   Ruikei out;
-  engine::Recordset rs;
-  if (!AppSql::SumNinkuRuikei(rs, tou_.棟区分, day)) return out;  // cumulative cells stay empty
-  const std::string building = std::to_string(tou_.棟区分);
-  for (; !rs.Eof(); rs.MoveNext()) {
-    const std::pair<int, int> trade{static_cast<int>(rs.Long("工種CD")),
-                                    static_cast<int>(rs.Long("職種CD"))};
-    const Currency sum = rs.Cur("人工合計の合計");
-    out.trades[trade] += sum;
-    if (rs.Text("棟区分") == building && !InFormat(trade))
-      out.kanryou = out.kanryou.value_or(Currency()) + sum;
+  std::vector<AppSql::RuikeiRow> rows;
+  if (!AppSql::SumNinkuRuikei(rows, tou_.棟区分, day)) return out;  // cumulative cells stay empty
+  for (const auto& r : rows) {
+    const std::pair<int, int> trade{r.工種CD, r.職種CD};
+    out.trades[trade] += r.人工合計;
+    if (r.棟区分 == tou_.棟区分 && !InFormat(trade))
+      out.kanryou = out.kanryou.value_or(Currency()) + r.人工合計;
   }
   return out;
 }

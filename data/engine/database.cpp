@@ -506,6 +506,10 @@ int64_t Database::LastInsertRowId() const {
   return db_ ? sqlite3_last_insert_rowid(db_) : 0;
 }
 
+int64_t Database::TotalChanges() const {
+  return db_ ? sqlite3_total_changes64(db_) : 0;
+}
+
 // ---- Workspace ----
 
 bool Workspace::OpenDatabase(Database& db, const std::string& path) {

@@ -81,6 +81,9 @@ class Database {
 
   sqlite3* Handle() const { return db_; }
   int64_t LastInsertRowId() const;
+  // Rows changed by this connection since it opened (any INSERT, UPDATE or
+  // DELETE moves it).
+  int64_t TotalChanges() const;
 
  private:
   friend class Recordset;
