@@ -10,6 +10,8 @@
 
 #include <pugixml.hpp>
 
+struct zip;
+
 namespace korva::xlsx {
 
 // Limits that keep a hostile or broken file from exhausting memory.
@@ -45,7 +47,16 @@ class Package {
     std::string bytes;
     std::unique_ptr<pugi::xml_document> doc;
     bool touched = false;
+    // Index of the entry in the opened file while `bytes` are still its
+    // content; saving copies such an entry still compressed.
+    int64_t source = -1;
   };
+  struct ZipCloser {
+    void operator()(zip* z) const;
+  };
+  bool WriteZip(const std::string& tmp) const;
+  // The opened file, kept open so untouched parts need no new compression.
+  std::unique_ptr<zip, ZipCloser> source_;
   std::vector<std::string> order_;
   std::map<std::string, Part> parts_;
   std::string path_;
