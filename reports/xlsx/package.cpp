@@ -214,6 +214,13 @@ std::string Package::Bytes(const std::string& name) const {
   return text;
 }
 
+bool Package::MayHold(const std::string& name, std::string_view text) const {
+  auto it = parts_.find(name);
+  if (it == parts_.end()) return false;
+  const Part& part = it->second;
+  return (part.touched && part.doc) || part.bytes.find(text) != std::string::npos;
+}
+
 void Package::Put(const std::string& name, std::string bytes) {
   if (!parts_.count(name)) order_.push_back(name);
   Part& part = parts_[name];

@@ -38,6 +38,10 @@ class Package {
   bool Touched(const std::string& name) const;
   // The bytes of a part as they would be saved.
   std::string Bytes(const std::string& name) const;
+  // False when the part as it would be saved surely does not hold `text`:
+  // an unchanged part is searched as read; a changed, parsed one may hold
+  // anything (true), as serializing it only to search would cost a save.
+  bool MayHold(const std::string& name, std::string_view text) const;
   void Put(const std::string& name, std::string bytes);
   void Remove(const std::string& name);
   std::vector<std::string> Names() const { return order_; }
