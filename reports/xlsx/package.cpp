@@ -34,8 +34,9 @@ struct StringWriter : pugi::xml_writer {
 
 }  // namespace
 
-std::string XmlText(const pugi::xml_document& doc) {
+std::string XmlText(const pugi::xml_document& doc, std::string_view head) {
   StringWriter out;
+  out.text = head;
   doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
   return std::move(out.text);
 }
@@ -207,11 +208,11 @@ std::string Package::Bytes(const std::string& name) const {
   if (it == parts_.end()) return {};
   const Part& part = it->second;
   if (!part.touched || !part.doc) return part.bytes;
-  std::string text = XmlText(*part.doc);
   // Keep the declaration Excel expects at the top of every part it reads.
-  if (!text.starts_with("<?xml"))
-    text = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n" + text;
-  return text;
+  const bool declared = part.doc->first_child().type() == pugi::node_declaration;
+  return XmlText(
+      *part.doc,
+      declared ? "" : "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n");
 }
 
 bool Package::MayHold(const std::string& name, std::string_view text) const {

@@ -72,6 +72,7 @@ bool Fail1004(const std::string& description);
 // True when both paths name the same file.
 bool SamePath(const std::string& a, const std::string& b);
 
-std::string XmlText(const pugi::xml_document& doc);
+// The document as text, after `head`.
+std::string XmlText(const pugi::xml_document& doc, std::string_view head = {});
 
 }  // namespace korva::xlsx
