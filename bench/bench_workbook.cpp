@@ -6,6 +6,7 @@
 // report: template copied, opened, filled, saved and closed; the office's
 // start-up is not timed. Ends with "ratio: R" (automation / layer).
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -209,8 +210,22 @@ bool WarmUp(bench::OfficeAutomation& office) {
 
 }  // namespace
 
+// KORVA_BENCH_LAYER_ONLY=1 runs the layer side alone (for profiling it):
+// no office is started and no ratio is printed.
+int LayerOnly() {
+  if (!FillWorkLog() || !FillInstruction()) return 1;
+  bench::TimeKeeper keeper;
+  benchmark::RunSpecifiedBenchmarks(&keeper, "BM_Layer");
+  benchmark::Shutdown();
+  const double layer = keeper.Micros("BM_Layer_WorkLog") + keeper.Micros("BM_Layer_Instruction");
+  std::printf("layer (work log + instruction sheet): %.2f ms per run\n", layer / 1000);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  if (const char* only = std::getenv("KORVA_BENCH_LAYER_ONLY"); only && *only == '1')
+    return LayerOnly();
   bench::OfficeAutomation office;
   if (!office.Start(KORVA_TEMPLATE_DIR, OutFolder("automation").string())) {
     std::printf("bench_workbook: LibreOffice automation is not available: %s\n",

@@ -1,8 +1,19 @@
 #include "reports/xlsx/cell_ref.h"
 
-#include <cctype>
-
 namespace korva::xlsx {
+
+namespace {
+
+// References are ASCII; these tests do not consult the locale.
+bool IsLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+}  // namespace
 
 std::string ColumnName(int col) {
   std::string name;
@@ -18,8 +29,8 @@ int ColumnNumber(std::string_view letters) {
   if (letters.empty() || letters.size() > 3) return 0;
   int n = 0;
   for (char c : letters) {
-    if (!std::isalpha(static_cast<unsigned char>(c))) return 0;
-    n = n * 26 + (std::toupper(static_cast<unsigned char>(c)) - 'A' + 1);
+    if (!IsLetter(c)) return 0;
+    n = n * 26 + ((c & ~0x20) - 'A' + 1);
   }
   return n <= kMaxCols ? n : 0;
 }
@@ -32,13 +43,13 @@ std::optional<CellPos> ParseA1(std::string_view ref) {
   size_t i = 0;
   if (i < ref.size() && ref[i] == '$') ++i;
   const size_t letters = i;
-  while (i < ref.size() && std::isalpha(static_cast<unsigned char>(ref[i])))
+  while (i < ref.size() && IsLetter(ref[i]))
     ++i;
   const int col = ColumnNumber(ref.substr(letters, i - letters));
   if (i < ref.size() && ref[i] == '$') ++i;
   const size_t digits = i;
   long row = 0;
-  while (i < ref.size() && std::isdigit(static_cast<unsigned char>(ref[i])) && row <= kMaxRows) {
+  while (i < ref.size() && IsDigit(ref[i]) && row <= kMaxRows) {
     row = row * 10 + (ref[i] - '0');
     ++i;
   }

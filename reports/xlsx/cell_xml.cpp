@@ -1,5 +1,6 @@
 #include "reports/xlsx/cell_xml.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -112,13 +113,16 @@ std::string NumberText(double d) {
 }
 
 // XML 1.0 has no place for most control characters; they are dropped.
+bool XmlAllowed(char c) {
+  return static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r';
+}
+
 std::string XmlSafe(const std::string& t) {
+  if (std::all_of(t.begin(), t.end(), XmlAllowed)) return t;
   std::string out;
   out.reserve(t.size());
-  for (char c : t) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 0x20 || c == '\t' || c == '\n' || c == '\r') out += c;
-  }
+  for (char c : t)
+    if (XmlAllowed(c)) out += c;
   return out;
 }
 

@@ -34,8 +34,9 @@ struct StringWriter : pugi::xml_writer {
 
 }  // namespace
 
-std::string XmlText(const pugi::xml_document& doc) {
+std::string XmlText(const pugi::xml_document& doc, std::string_view head) {
   StringWriter out;
+  out.text = head;
   doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
   return std::move(out.text);
 }
@@ -82,14 +83,27 @@ std::string TempNameBeside(const fs::path& target) {
       .string();
 }
 
-bool WriteZip(const std::string& tmp, const std::vector<std::string>& names,
-              const std::vector<std::string>& contents) {
+}  // namespace
+
+void Package::ZipCloser::operator()(zip* z) const {
+  zip_discard(z);
+}
+
+// Parts still as they were read are copied from the opened file without
+// inflating and deflating them again; the others are deflated from memory.
+bool Package::WriteZip(const std::string& tmp) const {
   int err = 0;
   zip_t* z = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_EXCL, &err);
   if (!z) return false;
-  for (size_t i = 0; i < names.size(); ++i) {
-    zip_source_t* src = zip_source_buffer(z, contents[i].data(), contents[i].size(), 0);
-    const zip_int64_t at = src ? zip_file_add(z, names[i].c_str(), src, ZIP_FL_ENC_UTF_8) : -1;
+  std::vector<std::string> contents(order_.size());
+  for (size_t i = 0; i < order_.size(); ++i) {
+    const Part& part = parts_.at(order_[i]);
+    const bool copied = source_ && part.source >= 0 && !part.touched;
+    if (!copied) contents[i] = Bytes(order_[i]);
+    zip_source_t* src =
+        copied ? zip_source_zip(z, source_.get(), static_cast<zip_uint64_t>(part.source), 0, 0, -1)
+               : zip_source_buffer(z, contents[i].data(), contents[i].size(), 0);
+    const zip_int64_t at = src ? zip_file_add(z, order_[i].c_str(), src, ZIP_FL_ENC_UTF_8) : -1;
     if (at < 0) {
       if (src) zip_source_free(src);
       zip_discard(z);
@@ -97,7 +111,8 @@ bool WriteZip(const std::string& tmp, const std::vector<std::string>& names,
     }
     // libzip deflates at its strongest level unless told otherwise; the
     // fastest level costs a few percent in size and saves most of the time.
-    (void)zip_set_file_compression(z, static_cast<zip_uint64_t>(at), ZIP_CM_DEFLATE, 1);
+    if (!copied)
+      (void)zip_set_file_compression(z, static_cast<zip_uint64_t>(at), ZIP_CM_DEFLATE, 1);
   }
   if (zip_close(z) != 0) {
     zip_discard(z);
@@ -105,8 +120,6 @@ bool WriteZip(const std::string& tmp, const std::vector<std::string>& names,
   }
   return true;
 }
-
-}  // namespace
 
 bool Package::Open(const std::string& path, const PackageLimits& limits) {
   std::error_code ec;
@@ -143,13 +156,15 @@ bool Package::Open(const std::string& path, const PackageLimits& limits) {
     ok = ReadEntry(z, i, st.size, part.bytes) && !parts_.count(name) &&
          !(IsXmlPart(name) && HasDeclarations(part.bytes));
     if (ok) {
+      part.source = i;
       order_.push_back(name);
       parts_[name] = std::move(part);
     }
   }
-  zip_discard(z);
+  source_.reset(z);
   if (ok && !Has("[Content_Types].xml")) ok = false;
   if (!ok) {
+    source_.reset();
     order_.clear();
     parts_.clear();
     return Fail1004(why);
@@ -193,11 +208,18 @@ std::string Package::Bytes(const std::string& name) const {
   if (it == parts_.end()) return {};
   const Part& part = it->second;
   if (!part.touched || !part.doc) return part.bytes;
-  std::string text = XmlText(*part.doc);
   // Keep the declaration Excel expects at the top of every part it reads.
-  if (!text.starts_with("<?xml"))
-    text = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n" + text;
-  return text;
+  const bool declared = part.doc->first_child().type() == pugi::node_declaration;
+  return XmlText(
+      *part.doc,
+      declared ? "" : "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n");
+}
+
+bool Package::MayHold(const std::string& name, std::string_view text) const {
+  auto it = parts_.find(name);
+  if (it == parts_.end()) return false;
+  const Part& part = it->second;
+  return (part.touched && part.doc) || part.bytes.find(text) != std::string::npos;
 }
 
 void Package::Put(const std::string& name, std::string bytes) {
@@ -206,6 +228,7 @@ void Package::Put(const std::string& name, std::string bytes) {
   part.bytes = std::move(bytes);
   part.doc.reset();
   part.touched = false;
+  part.source = -1;
 }
 
 void Package::Remove(const std::string& name) {
@@ -215,13 +238,9 @@ void Package::Remove(const std::string& name) {
 
 bool Package::SaveAs(const std::string& path) const {
   const fs::path target = fs::path(path);
-  std::vector<std::string> contents;
-  contents.reserve(order_.size());
-  for (const auto& name : order_)
-    contents.push_back(Bytes(name));
   const std::string tmp = TempNameBeside(target);
   std::error_code ec;
-  if (!WriteZip(tmp, order_, contents)) {
+  if (!WriteZip(tmp)) {
     fs::remove(fs::path(tmp), ec);
     return Fail1004("'" + path + "' に保存できません.");
   }

@@ -10,6 +10,8 @@
 
 #include <pugixml.hpp>
 
+struct zip;
+
 namespace korva::xlsx {
 
 // Limits that keep a hostile or broken file from exhausting memory.
@@ -36,6 +38,10 @@ class Package {
   bool Touched(const std::string& name) const;
   // The bytes of a part as they would be saved.
   std::string Bytes(const std::string& name) const;
+  // False when the part as it would be saved surely does not hold `text`:
+  // an unchanged part is searched as read; a changed, parsed one may hold
+  // anything (true), as serializing it only to search would cost a save.
+  bool MayHold(const std::string& name, std::string_view text) const;
   void Put(const std::string& name, std::string bytes);
   void Remove(const std::string& name);
   std::vector<std::string> Names() const { return order_; }
@@ -45,7 +51,16 @@ class Package {
     std::string bytes;
     std::unique_ptr<pugi::xml_document> doc;
     bool touched = false;
+    // Index of the entry in the opened file while `bytes` are still its
+    // content; saving copies such an entry still compressed.
+    int64_t source = -1;
   };
+  struct ZipCloser {
+    void operator()(zip* z) const;
+  };
+  bool WriteZip(const std::string& tmp) const;
+  // The opened file, kept open so untouched parts need no new compression.
+  std::unique_ptr<zip, ZipCloser> source_;
   std::vector<std::string> order_;
   std::map<std::string, Part> parts_;
   std::string path_;
@@ -57,6 +72,7 @@ bool Fail1004(const std::string& description);
 // True when both paths name the same file.
 bool SamePath(const std::string& a, const std::string& b);
 
-std::string XmlText(const pugi::xml_document& doc);
+// The document as text, after `head`.
+std::string XmlText(const pugi::xml_document& doc, std::string_view head = {});
 
 }  // namespace korva::xlsx

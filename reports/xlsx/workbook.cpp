@@ -187,10 +187,14 @@ void Workbook::PrepareForSave() {
     first.set_value(tab);
   for (const auto& s : sheets_) {
     const bool active = s.get() == active_;
-    if (!active && package_.Bytes(s->Part()).find("tabSelected") == std::string::npos) continue;
+    if (!active && !package_.MayHold(s->Part(), "tabSelected")) continue;
     auto* doc = package_.Xml(s->Part());
     if (!doc) continue;
     auto ws = doc->child("worksheet");
+    if (!active && !ws.child("sheetViews").find_child([](pugi::xml_node v) {
+          return v.attribute("tabSelected");
+        }))
+      continue;
     auto sheetView = ChildInOrder(ChildInOrder(ws, "sheetViews", kWorksheetOrder), "sheetView", {});
     if (!sheetView.attribute("workbookViewId")) sheetView.append_attribute("workbookViewId") = 0;
     const bool selected = sheetView.attribute("tabSelected").as_bool();
@@ -423,8 +427,7 @@ void Workbook::ShiftReferences(Worksheet* sheet, int at, int count) {
     }
   }
   for (const auto& s : sheets_) {
-    if (s.get() != sheet && package_.Bytes(s->Part()).find(name) != std::string::npos)
-      s->ShiftFormulas(name, at, count);
+    if (s.get() != sheet && package_.MayHold(s->Part(), name)) s->ShiftFormulas(name, at, count);
   }
 }
 

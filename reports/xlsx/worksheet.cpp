@@ -1,7 +1,6 @@
 #include "reports/xlsx/worksheet.h"
 
 #include <algorithm>
-#include <map>
 
 #include "data/engine/errinfo.h"
 #include "reports/xlsx/application.h"
@@ -32,6 +31,18 @@ Rect ShiftRect(Rect r, int at, int count) {
   return r;
 }
 
+// True when every reference of the list lies above `at` (or is not one), so
+// shifting would give the same list back.
+bool AllAbove(std::string_view list, int at) {
+  for (size_t pos = 0; pos < list.size();) {
+    const size_t end = std::min(list.find(' ', pos), list.size());
+    const auto r = ParseRect(list.substr(pos, end - pos));
+    pos = end + 1;
+    if (r && r->bottom >= at) return false;
+  }
+  return true;
+}
+
 std::string ShiftRefList(const std::string& list, int at, int count) {
   std::string out;
   for (size_t pos = 0; pos < list.size();) {
@@ -46,7 +57,8 @@ std::string ShiftRefList(const std::string& list, int at, int count) {
 }
 
 void ShiftAttr(pugi::xml_node node, const char* attr, int at, int count) {
-  if (auto a = node.attribute(attr)) a.set_value(ShiftRefList(a.value(), at, count).c_str());
+  auto a = node.attribute(attr);
+  if (a && !AllAbove(a.value(), at)) a.set_value(ShiftRefList(a.value(), at, count).c_str());
 }
 
 std::string StyleOf(pugi::xml_node sheet, pugi::xml_node row, int col) {
@@ -219,20 +231,24 @@ bool Worksheet::Write(const Rect& r, const Array& values) {
   Touch();
   auto sheet = doc->child("worksheet");
   auto data = sheet.child("sheetData");
-  std::map<int, pugi::xml_node> rows;
-  for (auto row : data.children("row"))
-    rows[RowNumber(row)] = row;
   const SharedStringFn shared = [this](size_t i) { return book_->SharedString(i); };
   const int lastRow = std::min(r.bottom, r.top + values.Rows() - 1);
   const int lastCol = std::min(r.right, r.left + values.Cols() - 1);
+  // The row elements of the rows written, indexed from the top row; a later
+  // element with the same number wins.
+  std::vector<pugi::xml_node> rows(static_cast<size_t>(std::max(lastRow - r.top + 1, 0)));
+  for (auto row : data.children("row")) {
+    const int rn = RowNumber(row);
+    if (rn >= r.top && rn <= lastRow) rows[rn - r.top] = row;
+  }
   for (int rn = r.top; rn <= lastRow; ++rn) {
-    auto row = rows.count(rn) ? rows[rn] : pugi::xml_node();
+    auto row = rows[rn - r.top];
     const auto cells = RowCells(row, r.left, lastCol);
     for (int cn = r.left; cn <= lastCol; ++cn) {
       const auto& v = values(rn - r.top + 1, cn - r.left + 1);
       auto cell = cells[cn - r.left];
       if (!cell && (v.IsNull() || v.AsText().empty())) continue;
-      if (!row) row = rows[rn] = InsertRowNode(data, rn);
+      if (!row) row = rows[rn - r.top] = InsertRowNode(data, rn);
       if (!cell) cell = EnsureCell(row, cn, StyleOf(sheet, row, cn));
       WriteCell(cell, v, rn, cn, shared);
     }
@@ -310,8 +326,17 @@ void Worksheet::PasteRows(int at, const CopiedRows& rows) {
   const int delta = at - rows.first;
   const bool otherBook = rows.source != book_;
   // The copied rows come in ascending order, so the search for the place of
-  // each goes on from where the one before it went in.
-  auto next = data.first_child();
+  // each goes on from where the one before it went in. Rows are mostly
+  // pasted at the end of the sheet: the first place is looked for from the
+  // last row up.
+  auto first = rows.rows->child("rows").child("row");
+  auto next = data.last_child();
+  if (first) {
+    const int rn = RowNumber(first) + delta;
+    while (next && !(RowNumber(next) < rn))
+      next = next.previous_sibling();
+    next = next ? next.next_sibling() : data.first_child();
+  }
   for (auto src : rows.rows->child("rows").children("row")) {
     const int rn = RowNumber(src) + delta;
     while (next && RowNumber(next) < rn)
