@@ -53,6 +53,28 @@ const std::vector<std::vector<std::string>>& Contents() {
   return c;
 }
 
+// The contents a trade works on: its own where the work type's list mixes
+// trades, otherwise the work type's list.
+const std::vector<std::string>& ContentsOf(const SeedTrade& t) {
+  static const std::map<int, std::vector<std::string>> own = {
+      {10, {"型枠建込み", "型枠解体", "墨出し"}},
+      {11, {"柱・壁配筋", "スラブ配筋", "梁配筋"}},
+      {12, {"土間コンクリート均し", "土間配筋"}},
+      {13, {"ガス圧接"}},
+      {14, {"コンクリート打設", "打設後清掃"}},
+      {15, {"鉄骨建方", "本締め"}},
+      {16, {"現場溶接"}},
+      {17, {"耐火被覆吹付"}},
+      {18, {"デッキ敷込み"}},
+      {34, {"配線", "器具付け", "スリーブ入れ"}},
+      {35, {"配管", "器具付け", "スリーブ入れ"}},
+      {36, {"ダクト設置", "配管", "試運転調整"}},
+      {37, {"昇降機据付"}},
+      {38, {"消防配管", "感知器取付"}}};
+  auto it = own.find(t.職種CD);
+  return it != own.end() ? it->second : Contents()[t.工種CD - 1];
+}
+
 const char* const kPrefixes[] = {"大和", "東邦", "三協", "丸栄", "北斗", "光進", "新和", "富士",
                                  "日進", "昭栄", "中央", "平和", "朝日", "共栄", "大成", "協和"};
 const char* const kSuffixes[] = {"工業(株)", "建設(株)", "(有)", "工務店", "興業(株)"};
@@ -144,7 +166,7 @@ class Generator {
         contractors_[t.職種CD].push_back(c);
       }
       ok = ok && ReportCells(t, ++order);
-      for (const auto& content : Contents()[t.工種CD - 1]) {
+      for (const auto& content : ContentsOf(t)) {
         ok = ok && AppSql::InsSagyou(t.工種CD, t.職種CD, content);
         contentIds_[{t.職種CD, content}] = static_cast<int>(MasterDb.LastInsertRowId());
       }
@@ -206,7 +228,7 @@ class Generator {
     r.業者名 = cs[(d.month / 4 + building) % cs.size()].name;
     bool staff = t.工種CD >= 10;
     int entries = staff ? 1 : Rand(1, 3);
-    const auto& contents = Contents()[t.工種CD - 1];
+    const auto& contents = ContentsOf(t);
     for (int n = 0; n < entries; ++n) {
       auto& e = r.入力[n];
       e.人工 = staff ? Currency::FromUnits(t.職種CD == 63 ? 2 : 1)
