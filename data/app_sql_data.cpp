@@ -19,13 +19,6 @@ RecordsetOptions Updatable(const char* table) {
   return o;
 }
 
-RecordsetOptions CurrencyColumns(std::initializer_list<const char*> aliases) {
-  RecordsetOptions o;
-  for (const char* a : aliases)
-    o.kinds[a] = Value::Kind::Currency;
-  return o;
-}
-
 // Optional code filters: 0 leaves the column unfiltered.
 void CodeFilters(std::string& sql, Params& p, int 工種CD, int 職種CD) {
   if (工種CD != 0) {
@@ -36,10 +29,6 @@ void CodeFilters(std::string& sql, Params& p, int 工種CD, int 職種CD) {
     sql += " AND [職種CD]=?";
     p.push_back(職種CD);
   }
-}
-
-std::string B(int 棟区分) {
-  return std::to_string(棟区分);
 }
 
 std::string FloorSetList() {
@@ -127,7 +116,7 @@ bool SelNisshi(Recordset& rs, int 棟区分, const std::string& day, int 工種C
                bool before) {
   std::string sql = "SELECT * FROM [作業日誌] WHERE [棟区分]=? AND [日付]";
   sql += before ? "<?" : "=?";
-  Params p = {B(棟区分), D(day)};
+  Params p = {BuildingText(棟区分), D(day)};
   CodeFilters(sql, p, 工種CD, 職種CD);
   sql += " ORDER BY [日付] DESC, [工種CD], [職種CD]";
   return Reader("SelNisshi", DataDb, rs, sql, p);

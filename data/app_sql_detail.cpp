@@ -37,12 +37,23 @@ Value D(const std::string& day) {
   return v;
 }
 
+std::string BuildingText(int 棟区分) {
+  return std::to_string(棟区分);
+}
+
+engine::RecordsetOptions CurrencyColumns(std::initializer_list<const char*> aliases) {
+  engine::RecordsetOptions o;
+  for (const char* a : aliases)
+    o.kinds[a] = Value::Kind::Currency;
+  return o;
+}
+
 void BuildingCondition(std::string& sql, Params& params, int 棟区分) {
   if (棟区分 == 0) {
     sql += "[棟区分]<>'99'";
   } else {
     sql += "[棟区分]=?";
-    params.push_back(Value(std::to_string(棟区分)));
+    params.push_back(Value(BuildingText(棟区分)));
   }
 }
 

@@ -16,6 +16,10 @@ using Params = std::vector<Value>;
 // A day parameter; empty gives NULL. A text that is not a day marks the call
 // as failed (see Checked).
 Value D(const std::string& day);
+// 棟区分 as 作業日誌 stores it: decimal digits as text.
+std::string BuildingText(int 棟区分);
+// Recordset options naming result columns that hold currency sums.
+engine::RecordsetOptions CurrencyColumns(std::initializer_list<const char*> aliases);
 // The building text of a work-log query: rule "0 means every building".
 // Appends the condition to `sql` and its value to `params`.
 void BuildingCondition(std::string& sql, Params& params, int 棟区分);

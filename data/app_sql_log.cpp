@@ -54,10 +54,6 @@ void Append(Fields& to, const Fields& more) {
   to.insert(to.end(), more.begin(), more.end());
 }
 
-std::string B(int 棟区分) {
-  return std::to_string(棟区分);
-}
-
 Fields RenzokuFields(const RenzokuRow& r) {
   Fields f = {{"業者名", r.業者名}, {"人工合計", r.人工合計}};
   for (int n = 1; n <= 4; ++n) {
@@ -104,8 +100,10 @@ std::string NaiyouUnion(const std::string& where) {
 }  // namespace
 
 bool InsNisshi(const NisshiRow& r) {
-  Fields f = {
-      {"棟区分", B(r.棟区分)}, {"日付", D(r.日付)}, {"工種CD", r.工種CD}, {"職種CD", r.職種CD}};
+  Fields f = {{"棟区分", BuildingText(r.棟区分)},
+              {"日付", D(r.日付)},
+              {"工種CD", r.工種CD},
+              {"職種CD", r.職種CD}};
   Append(f, DailyFields(r));
   Append(f, VehicleFields(r));
   Append(f, DayWeather(r));
@@ -138,7 +136,7 @@ bool UpdNisshi(NisshiMode mode, const NisshiRow& r) {
   Params p;
   std::string sql = "UPDATE [作業日誌] SET " + SetList(f, p) +
                     " WHERE [棟区分]=? AND [日付]=? AND [工種CD]=? AND [職種CD]=?";
-  p.insert(p.end(), {B(r.棟区分), D(r.日付), r.工種CD, r.職種CD});
+  p.insert(p.end(), {BuildingText(r.棟区分), D(r.日付), r.工種CD, r.職種CD});
   return Runner("UpdNisshi", DataDb, sql, p);
 }
 
@@ -159,31 +157,30 @@ bool UpdNisshiNaiyou(const std::string& 棟区分, const std::string& day, int �
 
 bool DelNisshi(int 棟区分, const std::string& day) {
   return Runner("DelNisshi", DataDb, "DELETE FROM [作業日誌] WHERE [棟区分]=? AND [日付]=?",
-                {B(棟区分), D(day)});
+                {BuildingText(棟区分), D(day)});
 }
 
 bool DelNisshiSyokushu(int 棟区分, const std::string& day, int 工種CD, int 職種CD) {
   return Runner("DelNisshiSyokushu", DataDb,
                 "DELETE FROM [作業日誌] WHERE [棟区分]=? AND [日付]=? AND [工種CD]=? AND "
                 "[職種CD]=?",
-                {B(棟区分), D(day), 工種CD, 職種CD});
+                {BuildingText(棟区分), D(day), 工種CD, 職種CD});
 }
 
 bool SumKanryou(Recordset& dayTotals, Recordset& cumulative, int 棟区分, const std::string& day) {
-  engine::RecordsetOptions cur;
-  cur.kinds["人工合計の合計"] = Value::Kind::Currency;
+  const auto cur = CurrencyColumns({"人工合計の合計"});
   Params p;
   std::string sql =
       "SELECT [日付], SUM([人工合計]) AS [人工合計の合計], SUM([特殊]) AS [特殊の合計], "
       "SUM([大型]) AS [大型の合計], SUM([中型]) AS [中型の合計], SUM([小型]) AS [小型の合計] "
       "FROM [作業日誌] WHERE " +
       NotInFormat(p) + "[棟区分]=? AND [日付]=? GROUP BY [日付]";
-  p.insert(p.end(), {B(棟区分), D(day)});
+  p.insert(p.end(), {BuildingText(棟区分), D(day)});
   if (!Reader("SumKanryou", DataDb, dayTotals, sql, p, cur)) return false;
   Params q;
   sql = "SELECT SUM([人工合計]) AS [人工合計の合計] FROM [作業日誌] WHERE " + NotInFormat(q) +
         "[棟区分]=? AND [日付]<=?";
-  q.insert(q.end(), {B(棟区分), D(day)});
+  q.insert(q.end(), {BuildingText(棟区分), D(day)});
   return Reader("SumKanryou", DataDb, cumulative, sql, q, cur);
 }
 
@@ -214,8 +211,7 @@ bool SumNaiyou(Recordset& rs, const std::string& 棟区分, int 職種CD) {
            k + "], [補足" + k + "], [内容" + k + "]";
     p.insert(p.end(), {棟区分, 職種CD});
   }
-  engine::RecordsetOptions cur;
-  cur.kinds["人工内訳合計"] = Value::Kind::Currency;
+  const auto cur = CurrencyColumns({"人工内訳合計"});
   return Reader("SumNaiyou", DataDb, rs, sql, p, cur);
 }
 
@@ -236,8 +232,7 @@ Currency SumNinkuKai(const std::string& 棟区分, int 職種CD, const std::stri
     }
     sql += " GROUP BY [階" + k + "]";
   }
-  engine::RecordsetOptions cur;
-  cur.kinds["人工総合計"] = Value::Kind::Currency;
+  const auto cur = CurrencyColumns({"人工総合計"});
   Recordset rs;
   if (!Reader("SumNinkuKai", DataDb, rs, sql, p, cur)) return Currency();
   Currency total;

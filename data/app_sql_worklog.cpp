@@ -11,10 +11,6 @@ using namespace detail;
 
 namespace {
 
-std::string B(int 棟区分) {
-  return std::to_string(棟区分);
-}
-
 // " AND NOT ((工種CD=10 AND 職種CD=63) OR …)": the fixed staff left out.
 std::string NotKotei() {
   std::string sql = " AND NOT (";
@@ -29,11 +25,11 @@ std::string NotKotei() {
 bool MoveSteps(int 棟区分, const std::string& from, const std::string& to, bool overwrite) {
   if (overwrite && !Runner("UpdNisshiMove", DataDb,
                            "DELETE FROM [作業日誌] WHERE [棟区分]=? AND [日付]=?" + NotKotei(),
-                           {B(棟区分), D(to)}))
+                           {BuildingText(棟区分), D(to)}))
     return false;
   return Runner("UpdNisshiMove", DataDb,
                 "UPDATE [作業日誌] SET [日付]=? WHERE [棟区分]=? AND [日付]=?" + NotKotei(),
-                {D(to), B(棟区分), D(from)});
+                {D(to), BuildingText(棟区分), D(from)});
 }
 
 }  // namespace
@@ -42,7 +38,7 @@ bool SelNisshiDays(Recordset& rs, int 棟区分) {
   return Reader("SelNisshiDays", DataDb, rs,
                 "SELECT [日付], [棟区分] FROM [作業日誌] GROUP BY [日付], [棟区分] HAVING "
                 "[棟区分]=?",
-                {B(棟区分)});
+                {BuildingText(棟区分)});
 }
 
 namespace {
@@ -78,8 +74,7 @@ bool BuildIndex(RuikeiIndex& index, int 棟区分, int64_t version) {
   Params p;
   BuildingCondition(sql, p, 棟区分);
   sql += " GROUP BY [職種CD], [工種CD], [棟区分], [日付]";
-  engine::RecordsetOptions cur;
-  cur.kinds["人工合計の合計"] = Value::Kind::Currency;
+  const auto cur = CurrencyColumns({"人工合計の合計"});
   Recordset rs;
   index = RuikeiIndex{};
   if (!Reader("SumNinkuRuikei", DataDb, rs, sql, p, cur)) return false;
@@ -153,7 +148,7 @@ bool InsNisshiCopy(int 棟区分, const std::string& from, const std::string& to
                 "INSERT INTO [作業日誌] (" + cols + ") SELECT " + picks +
                     " FROM [作業日誌] WHERE [棟区分]=? AND [日付]=? AND [工種CD]=? AND "
                     "[職種CD]=?",
-                {D(to), B(棟区分), D(from), 工種CD, 職種CD});
+                {D(to), BuildingText(棟区分), D(from), 工種CD, 職種CD});
 }
 
 }  // namespace korva::AppSql

@@ -315,21 +315,21 @@ class Generator {
   bool Renzoku() {
     bool ok = true;
     for (const auto& [key, r] : last_rows_) {
+      // Fixed staff keep their whole entry; other trades keep the contractor.
       bool keep = r.工種CD == 11 || r.職種CD == 63 || r.職種CD == 64;
-      std::string cols = "[棟区分], [工種CD], [職種CD], [業者名], [人工合計]";
-      std::vector<Value> p = {key.first, r.工種CD, r.職種CD, r.業者名,
-                              keep ? r.人工合計 : Currency()};
-      for (int n = 1; n <= 4; ++n) {
-        std::string k = std::to_string(n);
-        cols += ", [人工" + k + "], [常傭" + k + "], [補足" + k + "], [内容CD" + k + "], [内容" +
-                k + "]";
-        const auto& e = r.入力[n - 1];
-        if (keep)
-          p.insert(p.end(), {e.人工, e.常傭, e.補足, e.内容CD, e.内容});
-        else
-          p.insert(p.end(), {Currency(), 0, "", 0, ""});
+      AppSql::RenzokuRow row;
+      row.棟区分 = key.first;
+      row.工種CD = r.工種CD;
+      row.職種CD = r.職種CD;
+      row.業者名 = r.業者名;
+      if (keep) {
+        row.人工合計 = r.人工合計;
+        for (int n = 0; n < 4; ++n) {
+          const auto& e = r.入力[n];
+          row.入力[n] = {e.人工, e.常傭, e.補足, e.内容CD, e.内容};
+        }
       }
-      ok = ok && Insert("連続入力", cols, p);
+      ok = ok && AppSql::InsRenzoku(row);
     }
     return ok;
   }
@@ -346,19 +346,25 @@ class Generator {
     std::string day = LastWorkingDay().ToSlashText();
     for (const auto& [key, r] : last_rows_) {
       if (r.日付 != day || r.工種CD >= 10) continue;
-      const auto& c = contractors_[r.職種CD][0];
-      std::string cols = "[棟区分], [工種CD], [職種CD], [行番], [業者名], [責任者], [予定人工]";
-      std::vector<Value> p = {key.first, r.工種CD, r.職種CD, 0, r.業者名, c.persons[0], r.人工合計};
-      for (int n = 1; n <= 4; ++n) {
-        std::string k = std::to_string(n);
-        cols += ", [階" + k + "], [内容補足" + k + "], [作業内容" + k + "], [内容コメント" + k +
-                "], [安全留意点CD" + k + "], [安全留意点" + k + "], [安全コメント" + k + "]";
-        const auto& e = r.入力[n - 1];
+      AppSql::SijiRow row;
+      row.棟区分 = key.first;
+      row.工種CD = r.工種CD;
+      row.職種CD = r.職種CD;
+      row.業者名 = r.業者名;
+      row.責任者 = contractors_[r.職種CD][0].persons[0];
+      row.予定人工 = r.人工合計;
+      for (int n = 0; n < 4; ++n) {
+        const auto& e = r.入力[n];
         bool used = !e.内容.empty();
-        p.insert(p.end(), {e.階, e.補足, e.内容, used ? "墨出し位置の確認" : "", used ? 1 : 0,
-                           used ? "安全帯の使用徹底" : "", used ? "朝礼時に周知" : ""});
+        row.入力[n] = {e.階,
+                       e.補足,
+                       e.内容,
+                       used ? "墨出し位置の確認" : "",
+                       used ? 1 : 0,
+                       used ? "安全帯の使用徹底" : "",
+                       used ? "朝礼時に周知" : ""};
       }
-      ok = ok && Insert("作業指示書", cols, p);
+      ok = ok && AppSql::InsSiji(row);
     }
     return ok;
   }

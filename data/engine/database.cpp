@@ -150,15 +150,6 @@ void LastFinal(sqlite3_context* ctx) {
   sqlite3_value_free(s->day);
 }
 
-std::string QuoteName(const std::string& name) {
-  std::string q = "\"";
-  for (char c : name) {
-    if (c == '"') q += '"';
-    q += c;
-  }
-  return q + "\"";
-}
-
 bool IsRegularReadableFile(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return false;

@@ -23,6 +23,15 @@ std::string NormalizeName(const std::string& name) {
   return out;
 }
 
+std::string QuoteName(const std::string& name) {
+  std::string q = "\"";
+  for (char c : name) {
+    if (c == '"') q += '"';
+    q += c;
+  }
+  return q + "\"";
+}
+
 bool SameName(const std::string& a, const std::string& b) {
   std::string x = NormalizeName(a), y = NormalizeName(b);
   if (x.size() != y.size()) return false;

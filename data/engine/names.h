@@ -15,4 +15,7 @@ std::string NormalizeName(const std::string& name);
 // ASCII letter case do not matter.
 bool SameName(const std::string& a, const std::string& b);
 
+// A name as an SQL identifier in double quotes (quotes inside doubled).
+std::string QuoteName(const std::string& name);
+
 }  // namespace korva::engine

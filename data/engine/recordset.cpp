@@ -10,15 +10,6 @@ namespace korva::engine {
 
 namespace {
 
-std::string Quote(const std::string& name) {
-  std::string q = "\"";
-  for (char c : name) {
-    if (c == '"') q += '"';
-    q += c;
-  }
-  return q + "\"";
-}
-
 bool NotUpdatable() {
   SetErr(SQLITE_READONLY, "この結果は更新できません", kEngineSource);
   return false;
@@ -133,25 +124,26 @@ bool Recordset::Update() {
     std::string set;
     for (size_t i = 0; i < names_.size(); ++i) {
       if (!dirty_[i]) continue;
-      set += (set.empty() ? "" : ", ") + Quote(names_[i]) + "=?";
+      set += (set.empty() ? "" : ", ") + QuoteName(names_[i]) + "=?";
       params.push_back(buffer_[i]);
     }
     if (set.empty()) {
       CancelUpdate();
       return true;
     }
-    sql = "UPDATE " + Quote(table_) + " SET " + set + " WHERE rowid=?";
+    sql = "UPDATE " + QuoteName(table_) + " SET " + set + " WHERE rowid=?";
     params.push_back(Value(static_cast<long long>(rowids_[pos_])));
   } else {
     std::string cols, marks;
     for (size_t i = 0; i < names_.size(); ++i) {
       if (!dirty_[i]) continue;
-      cols += (cols.empty() ? "" : ", ") + Quote(names_[i]);
+      cols += (cols.empty() ? "" : ", ") + QuoteName(names_[i]);
       marks += marks.empty() ? "?" : ", ?";
       params.push_back(buffer_[i]);
     }
-    sql = cols.empty() ? "INSERT INTO " + Quote(table_) + " DEFAULT VALUES"
-                       : "INSERT INTO " + Quote(table_) + " (" + cols + ") VALUES (" + marks + ")";
+    sql = cols.empty()
+              ? "INSERT INTO " + QuoteName(table_) + " DEFAULT VALUES"
+              : "INSERT INTO " + QuoteName(table_) + " (" + cols + ") VALUES (" + marks + ")";
   }
   if (!db_->Execute(sql, params)) return false;  // the edit stays open
   if (editMode_ == EditMode::Edit) {
@@ -160,7 +152,7 @@ bool Recordset::Update() {
     int64_t rid = db_->LastInsertRowId();
     std::vector<Value> row = buffer_;
     Recordset fresh;
-    if (db_->OpenRecordset(fresh, "SELECT * FROM " + Quote(table_) + " WHERE rowid=?",
+    if (db_->OpenRecordset(fresh, "SELECT * FROM " + QuoteName(table_) + " WHERE rowid=?",
                            {Value(static_cast<long long>(rid))}) &&
         !fresh.Eof()) {
       for (size_t i = 0; i < names_.size(); ++i) {

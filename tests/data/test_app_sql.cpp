@@ -12,6 +12,7 @@ using namespace korva;
 using namespace korva::AppSql;
 using engine::Currency;
 using engine::Value;
+using korva::test::LogRow;
 using korva::test::SiteTest;
 using korva::test::TempDir;
 
@@ -19,17 +20,6 @@ namespace {
 
 Currency C(const char* s) {
   return *Currency::Parse(s);
-}
-
-NisshiRow Row(int building, const char* day, int kousyu, int syokushu, const char* ninku) {
-  NisshiRow r;
-  r.棟区分 = building;
-  r.日付 = day;
-  r.工種CD = kousyu;
-  r.職種CD = syokushu;
-  r.人工合計 = C(ninku);
-  r.入力[0].人工 = C(ninku);
-  return r;
 }
 
 int Count(Recordset& rs) {
@@ -144,9 +134,9 @@ TEST_F(SiteTest, NameLookupsIgnoreTrailingBlanks) {
 }
 
 TEST_F(SiteTest, WorkLogBuildingsAreTextsAndZeroMeansEveryBuilding) {
-  ASSERT_TRUE(InsNisshi(Row(3, "2024/05/01", 4, 10, "2.5")));
-  ASSERT_TRUE(InsNisshi(Row(1, "2024/05/01", 4, 10, "1.5")));
-  ASSERT_TRUE(InsNisshi(Row(3, "2024/05/02", 4, 10, "0.5")));
+  ASSERT_TRUE(InsNisshi(LogRow(3, "2024/05/01", 4, 10, "2.5")));
+  ASSERT_TRUE(InsNisshi(LogRow(1, "2024/05/01", 4, 10, "1.5")));
+  ASSERT_TRUE(InsNisshi(LogRow(3, "2024/05/02", 4, 10, "0.5")));
   Recordset rs;
   ASSERT_TRUE(SelNisshi(rs, 3, "2024/05/02", 0, 0, true));
   EXPECT_EQ(Count(rs), 1);
@@ -169,9 +159,9 @@ TEST_F(SiteTest, ManDaySumsAreExact) {
   for (int d = 1; d <= 30; ++d) {
     char day[16];
     std::snprintf(day, sizeof day, "2024/06/%02d", d);
-    ASSERT_TRUE(InsNisshi(Row(0, day, 1, 4, "0.1")));
+    ASSERT_TRUE(InsNisshi(LogRow(0, day, 1, 4, "0.1")));
   }
-  ASSERT_TRUE(InsNisshi(Row(0, "2024/07/01", 1, 4, "0.2")));
+  ASSERT_TRUE(InsNisshi(LogRow(0, "2024/07/01", 1, 4, "0.2")));
   EXPECT_EQ(SumNinkuTotal(0, "2024/07/01", 1, 4, false).ToString(), "3.2");
   Recordset rs;
   ASSERT_TRUE(SumNisshiTerm(rs, 0, "2024/06/01", "2024/06/30", true));
@@ -181,12 +171,12 @@ TEST_F(SiteTest, ManDaySumsAreExact) {
 }
 
 TEST_F(SiteTest, PeriodTotalsTakeTheLastContractorByDay) {
-  auto a = Row(2, "2024/05/03", 4, 11, "3");
+  auto a = LogRow(2, "2024/05/03", 4, 11, "3");
   a.業者名 = "後の業者";
   a.入力[0].階 = "3F";
-  auto b = Row(2, "2024/05/01", 4, 11, "2");
+  auto b = LogRow(2, "2024/05/01", 4, 11, "2");
   b.業者名 = "先の業者";
-  auto zero = Row(2, "2024/05/04", 4, 11, "0");
+  auto zero = LogRow(2, "2024/05/04", 4, 11, "0");
   zero.業者名 = "人工なし";
   ASSERT_TRUE(InsNisshi(a));
   ASSERT_TRUE(InsNisshi(b));
@@ -206,7 +196,7 @@ TEST_F(SiteTest, WeatherComesFromTheDayInformationRow) {
   ASSERT_TRUE(SelTenki("0", "2024/05/01", w, hi, lo));
   EXPECT_EQ(w, "");
   EXPECT_EQ(hi, 0);
-  auto r = Row(0, "2024/05/01", 11, 65, "1");
+  auto r = LogRow(0, "2024/05/01", 11, 65, "1");
   r.天候 = "晴れ";
   r.最高気温 = 24;
   r.最低気温 = -2;
@@ -218,8 +208,8 @@ TEST_F(SiteTest, WeatherComesFromTheDayInformationRow) {
 }
 
 TEST_F(SiteTest, TradesOutsideTheFormatAreTotalledApart) {
-  ASSERT_TRUE(InsNisshi(Row(0, "2024/05/01", 4, 10, "2")));
-  ASSERT_TRUE(InsNisshi(Row(0, "2024/05/01", 4, 90, "1.5")));
+  ASSERT_TRUE(InsNisshi(LogRow(0, "2024/05/01", 4, 10, "2")));
+  ASSERT_TRUE(InsNisshi(LogRow(0, "2024/05/01", 4, 90, "1.5")));
   SyoshikiJoken = {{4, 10}, {11, 65}};
   Recordset rs;
   ASSERT_TRUE(SumNinkuExcl(rs, "0"));
@@ -311,7 +301,7 @@ TEST_F(SiteTest, FailuresReturnTheirValueAndRecordTheSource) {
 }
 
 TEST_F(SiteTest, ReadOnlyFilesRefuseEveryWriteAndKeepTheirRows) {
-  ASSERT_TRUE(InsNisshi(Row(0, "2024/05/01", 4, 10, "2")));
+  ASSERT_TRUE(InsNisshi(LogRow(0, "2024/05/01", 4, 10, "2")));
   DataDb.Close();
   MasterDb.Close();
   ::chmod(DataDbPath.c_str(), 0444);
@@ -322,7 +312,7 @@ TEST_F(SiteTest, ReadOnlyFilesRefuseEveryWriteAndKeepTheirRows) {
     ASSERT_TRUE(DataDb.Execute("PRAGMA query_only=1"));
     ASSERT_TRUE(MasterDb.Execute("PRAGMA query_only=1"));
   }
-  EXPECT_FALSE(InsNisshi(Row(0, "2024/05/02", 4, 10, "1")));
+  EXPECT_FALSE(InsNisshi(LogRow(0, "2024/05/02", 4, 10, "1")));
   EXPECT_FALSE(UpdKanriLastDate("2024/05/02"));
   EXPECT_FALSE(InsGyousya("a", "", "", "", ""));
   EXPECT_FALSE(UpdSekisan(0, 1, 1, "", Currency(), {}));

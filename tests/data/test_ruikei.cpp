@@ -7,19 +7,10 @@
 using namespace korva;
 using namespace korva::AppSql;
 using engine::Currency;
+using korva::test::LogRow;
 using korva::test::SiteTest;
 
 namespace {
-
-NisshiRow Row(int building, const char* day, int kousyu, int syokushu, const char* ninku) {
-  NisshiRow r;
-  r.棟区分 = building;
-  r.日付 = day;
-  r.工種CD = kousyu;
-  r.職種CD = syokushu;
-  r.人工合計 = *Currency::Parse(ninku);
-  return r;
-}
 
 Currency Of(const std::vector<RuikeiRow>& rows, int kousyu, int syokushu) {
   Currency c;
@@ -37,7 +28,7 @@ TEST_F(SiteTest, CumulativeIndexEqualsThePerTradeSumsOnEveryDay) {
     for (const char* d : days)
       for (auto [kou, syoku] : {std::pair{4, 10}, {4, 11}, {10, 63}}) {
         std::string amount = std::to_string(++k % 7) + ".5";
-        ASSERT_TRUE(InsNisshi(Row(b, d, kou, syoku, amount.c_str())));
+        ASSERT_TRUE(InsNisshi(LogRow(b, d, kou, syoku, amount.c_str())));
       }
   std::vector<RuikeiRow> rows;
   for (int b : {0, 1, 2})
@@ -51,11 +42,11 @@ TEST_F(SiteTest, CumulativeIndexEqualsThePerTradeSumsOnEveryDay) {
 
 TEST_F(SiteTest, CumulativeIndexFollowsEveryWrite) {
   std::vector<RuikeiRow> rows;
-  ASSERT_TRUE(InsNisshi(Row(1, "2024/05/01", 4, 10, "2")));
+  ASSERT_TRUE(InsNisshi(LogRow(1, "2024/05/01", 4, 10, "2")));
   ASSERT_TRUE(SumNinkuRuikei(rows, 1, "2024/05/31"));
   EXPECT_EQ(Of(rows, 4, 10).ToString(), "2");
   // This program's own write.
-  ASSERT_TRUE(InsNisshi(Row(1, "2024/05/02", 4, 10, "0.1")));
+  ASSERT_TRUE(InsNisshi(LogRow(1, "2024/05/02", 4, 10, "0.1")));
   ASSERT_TRUE(SumNinkuRuikei(rows, 1, "2024/05/31"));
   EXPECT_EQ(Of(rows, 4, 10).ToString(), "2.1");
   ASSERT_TRUE(DelNisshi(1, "2024/05/01"));
