@@ -3,8 +3,8 @@
 #include <QPointer>
 
 #include "app/a010_sub_menus.h"
-#include "app/screen_router.h"
-#include "app/sub_main.h"
+#include "common/screen_router.h"
+#include "common/sub_main.h"
 #include "ui_a010_main_menu.h"
 
 namespace korva {

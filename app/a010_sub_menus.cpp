@@ -1,8 +1,8 @@
 #include "app/a010_sub_menus.h"
 
-#include "app/screen_router.h"
-#include "app/services.h"
-#include "app/start_up.h"
+#include "common/screen_router.h"
+#include "common/services.h"
+#include "data/start_up.h"
 #include "data/app_state.h"
 #include "ui_a010_sub1.h"
 #include "ui_a010_sub2.h"

@@ -1,6 +1,6 @@
 #include "app/a020_building_picker.h"
 
-#include "app/services.h"
+#include "common/services.h"
 #include "data/app_sql.h"
 #include "ui_a020_building_picker.h"
 

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "app/tou.h"
+#include "common/tou.h"
 
 class QListWidget;
 class QPushButton;

@@ -8,13 +8,12 @@
 
 #include "app/a000_splash.h"
 #include "app/a010_main_menu.h"
-#include "app/app_paths.h"
 #include "app/qt_services.h"
-#include "app/services.h"
 #include "app/single_instance.h"
-#include "app/start_up.h"
-#include "app/sub_main.h"
-#include "worklog/b010_worklog_screen.h"
+#include "common/app_paths.h"
+#include "common/services.h"
+#include "common/sub_main.h"
+#include "data/start_up.h"
 
 namespace korva {
 
@@ -30,7 +29,7 @@ bool CheckProductFolder(const std::string& folder) {
   return true;
 }
 
-int Main(std::chrono::milliseconds splashMinimum) {
+int Main(const std::function<void()>& registerScreens, std::chrono::milliseconds splashMinimum) {
   XlsExt = XlsExtFor(SpreadsheetVersion());
   QtServices services;
   SetSvc(&services);
@@ -40,7 +39,7 @@ int Main(std::chrono::milliseconds splashMinimum) {
     code = 0;  // the running program comes forward; this one ends quietly
   } else if (CheckProductFolder(ProductFolder())) {
     instance.OnActivate(ActivateForemostWindow);
-    B010_作業日誌::Register();
+    if (registerScreens) registerScreens();
     A000_スプラッシュ splash(splashMinimum);
     if (splash.Display()) {
       A010_初期メニュー::Display();

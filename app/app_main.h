@@ -2,12 +2,17 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <string>
 
 namespace korva {
 
 // Runs start-up on the running QApplication and then its event loop; returns
-// the process exit code. `splashMinimum` is the splash's display time.
-int Main(std::chrono::milliseconds splashMinimum = std::chrono::seconds(3));
+// the process exit code. `registerScreens` tells the menus how to open each
+// screen (the program's composition root passes it); `splashMinimum` is the
+// splash's display time.
+int Main(const std::function<void()>& registerScreens,
+         std::chrono::milliseconds splashMinimum = std::chrono::seconds(3));
 
 // Checks the product folder before anything reads it; shows a message naming
 // the folder and returns false when it is missing. A folder that cannot be

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "app/services.h"
+#include "common/services.h"
 
 namespace korva {
 

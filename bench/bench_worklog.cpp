@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "app/tou.h"
+#include "common/tou.h"
 #include "bench/bench_support.h"
 #include "data/app_sql.h"
 #include "worklog/b010_worklog_screen.h"

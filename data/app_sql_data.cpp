@@ -1,6 +1,6 @@
 // AppSql on the data database: settings, buildings, management rows, the
 // work log, the instruction sheet, its cover page and the quantities.
-#include "app/services.h"
+#include "common/services.h"
 #include "data/app_sql.h"
 #include "data/app_sql_detail.h"
 #include "data/engine/errinfo.h"

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "app/ini_file.h"
+#include "common/ini_file.h"
 #include "data/app_sql.h"
 #include "data/engine/errinfo.h"
 #include "data/master_seed.h"

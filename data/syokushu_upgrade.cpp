@@ -1,6 +1,6 @@
 #include "data/syokushu_upgrade.h"
 
-#include "app/services.h"
+#include "common/services.h"
 #include "data/app_state.h"
 
 namespace korva {

@@ -5,10 +5,10 @@
 #include <QMenu>
 
 #include "app/a010_main_menu.h"
-#include "app/app_common.h"
+#include "common/app_common.h"
 #include "app/grid/grid.h"
-#include "app/services.h"
-#include "app/sub_main.h"
+#include "common/services.h"
+#include "common/sub_main.h"
 #include "app/widgets/tool_bar.h"
 #include "data/app_sql.h"
 #include "data/app_sql_worklog.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <utility>
 
-#include "app/tou.h"
+#include "common/tou.h"
 #include "data/engine/recordset.h"
 
 class QAction;

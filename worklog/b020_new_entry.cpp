@@ -1,6 +1,6 @@
 #include "worklog/b020_new_entry.h"
 
-#include "app/services.h"
+#include "common/services.h"
 #include "app/widgets/date_box.h"
 #include "app/widgets/month_calendar.h"
 #include "app/widgets/number_box.h"

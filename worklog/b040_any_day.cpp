@@ -1,6 +1,6 @@
 #include "worklog/b040_any_day.h"
 
-#include "app/services.h"
+#include "common/services.h"
 #include "data/app_sql.h"
 #include "ui_b040_any_day.h"
 #include "worklog/day_boxes.h"

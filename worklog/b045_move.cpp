@@ -1,6 +1,6 @@
 #include "worklog/b045_move.h"
 
-#include "app/services.h"
+#include "common/services.h"
 #include "data/app_sql_worklog.h"
 #include "ui_b045_move.h"
 #include "worklog/day_boxes.h"

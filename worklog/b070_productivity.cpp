@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "app/grid/grid.h"
-#include "app/services.h"
+#include "common/services.h"
 #include "data/app_sql.h"
 #include "data/schema.h"
 #include "ui_b070_productivity.h"

@@ -4,7 +4,7 @@
 #include <QMenu>
 
 #include "app/grid/grid.h"
-#include "app/services.h"
+#include "common/services.h"
 
 namespace korva::worklog {
 

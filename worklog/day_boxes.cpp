@@ -3,7 +3,7 @@
 #include <QEvent>
 #include <QLabel>
 
-#include "app/services.h"
+#include "common/services.h"
 #include "app/widgets/date_box.h"
 #include "app/widgets/month_calendar.h"
 #include "data/app_sql_worklog.h"

@@ -1,6 +1,6 @@
 #include "worklog/worklog_common.h"
 
-#include "app/services.h"
+#include "common/services.h"
 
 namespace korva::worklog {
 

@@ -9,7 +9,7 @@
 #include "app/grid/grid_clipboard.h"
 #include "app/grid/grid_model.h"
 #include "app/grid/grid_view.h"
-#include "app/services.h"
+#include "common/services.h"
 
 namespace korva {
 

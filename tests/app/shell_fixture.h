@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/app_paths.h"
-#include "app/ini_file.h"
+#include "common/app_paths.h"
+#include "common/ini_file.h"
 #include "data/app_state.h"
 #include "data/schema.h"
 #include "support/scripted_services.h"

@@ -2,8 +2,8 @@
 // the workbook extension rule.
 #include <gtest/gtest.h>
 
-#include "app/app_common.h"
-#include "app/sub_main.h"
+#include "common/app_common.h"
+#include "common/sub_main.h"
 #include "data/engine/errinfo.h"
 #include "support/scripted_services.h"
 

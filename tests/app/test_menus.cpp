@@ -9,7 +9,7 @@
 #include "app/a010_main_menu.h"
 #include "app/a010_sub_menus.h"
 #include "app/a020_building_picker.h"
-#include "app/screen_router.h"
+#include "common/screen_router.h"
 #include "data/app_sql.h"
 #include "data/syokushu_upgrade.h"
 #include "shell_fixture.h"

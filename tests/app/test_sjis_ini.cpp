@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/app_paths.h"
-#include "app/ini_file.h"
-#include "app/sjis.h"
+#include "common/app_paths.h"
+#include "common/ini_file.h"
+#include "common/sjis.h"
 #include "support/temp_dir.h"
 
 namespace korva {

@@ -7,7 +7,7 @@
 #include "app/a000_splash.h"
 #include "app/app_main.h"
 #include "app/single_instance.h"
-#include "app/sub_main.h"
+#include "common/sub_main.h"
 #include "data/engine/recordset.h"
 #include "shell_fixture.h"
 

@@ -6,7 +6,7 @@
 
 #include "app/widgets/combo_box.h"
 
-#include "app/services.h"
+#include "common/services.h"
 #include "data/app_sql.h"
 #include "data/demo_site.h"
 #include "support/scripted_services.h"

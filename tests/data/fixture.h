@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/services.h"
+#include "common/services.h"
 #include "data/app_sql.h"
 #include "data/schema.h"
 #include "support/scripted_services.h"

@@ -1,7 +1,7 @@
 // The blank files and the demo product folder that korva-cli writes.
 #include <cstdlib>
 
-#include "app/ini_file.h"
+#include "common/ini_file.h"
 #include "data/demo_site.h"
 #include "data/syokushu_upgrade.h"
 #include "fixture.h"

@@ -6,7 +6,7 @@
 #include <QInputMethodEvent>
 #include <QTableView>
 
-#include "app/services.h"
+#include "common/services.h"
 #include "grid/grid_test_util.h"
 
 namespace korva {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/services.h"
+#include "common/services.h"
 
 namespace korva::test {
 

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "app/a020_building_picker.h"
-#include "app/screen_router.h"
+#include "common/screen_router.h"
 #include "app/widgets/tool_bar.h"
 #include "grid/grid_test_util.h"
 #include "worklog/b020_new_entry.h"

@@ -1,4 +1,4 @@
-#include "app/sjis.h"
+#include "common/sjis.h"
 
 #include <iconv.h>
 

@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "app/app_main.h"
-#include "app/sub_main.h"
+#include "common/sub_main.h"
+#include "main/screens.h"
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
@@ -16,5 +17,5 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName("Korvaplan");
-  return korva::Main();
+  return korva::Main(korva::RegisterScreens);
 }

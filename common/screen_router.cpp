@@ -1,8 +1,8 @@
-#include "app/screen_router.h"
+#include "common/screen_router.h"
 
 #include <map>
 
-#include "app/services.h"
+#include "common/services.h"
 
 namespace korva {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/app_paths.h"
-#include "app/value_table.h"
+#include "common/app_paths.h"
+#include "common/value_table.h"
 
 namespace korva {
 

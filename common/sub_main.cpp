@@ -1,11 +1,11 @@
-#include "app/sub_main.h"
+#include "common/sub_main.h"
 
 #include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
 
-#include "app/sjis.h"
+#include "common/sjis.h"
 #include "data/engine/value.h"
 
 namespace korva {

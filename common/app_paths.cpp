@@ -1,6 +1,6 @@
-#include "app/app_paths.h"
+#include "common/app_paths.h"
 
-#include "app/sjis.h"
+#include "common/sjis.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,6 +1,6 @@
-#include "app/app_common.h"
+#include "common/app_common.h"
 
-#include "app/services.h"
+#include "common/services.h"
 #include "data/engine/errinfo.h"
 
 namespace korva {

@@ -1,11 +1,11 @@
-#include "app/start_up.h"
+#include "data/start_up.h"
 
 #include <string>
 
-#include "app/app_paths.h"
-#include "app/ini_file.h"
-#include "app/services.h"
-#include "app/sub_main.h"
+#include "common/app_paths.h"
+#include "common/ini_file.h"
+#include "common/services.h"
+#include "common/sub_main.h"
 #include "data/app_sql.h"
 #include "data/syokushu_upgrade.h"
 

@@ -1,4 +1,4 @@
-#include "app/ini_file.h"
+#include "common/ini_file.h"
 
 #include <unistd.h>
 
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/sjis.h"
+#include "common/sjis.h"
 #include "data/engine/errinfo.h"
 
 namespace korva {
