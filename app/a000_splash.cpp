@@ -1,7 +1,7 @@
 #include "app/a000_splash.h"
 
-#include "data/start_up.h"
 #include "common/sub_main.h"
+#include "data/start_up.h"
 #include "ui_a000_splash.h"
 
 namespace korva {

@@ -2,8 +2,8 @@
 
 #include "common/screen_router.h"
 #include "common/services.h"
-#include "data/start_up.h"
 #include "data/app_state.h"
+#include "data/start_up.h"
 #include "ui_a010_sub1.h"
 #include "ui_a010_sub2.h"
 

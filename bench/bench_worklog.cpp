@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "common/tou.h"
 #include "bench/bench_support.h"
+#include "common/tou.h"
 #include "data/app_sql.h"
 #include "worklog/b010_worklog_screen.h"
 

@@ -5,11 +5,11 @@
 #include <QMenu>
 
 #include "app/a010_main_menu.h"
-#include "common/app_common.h"
 #include "app/grid/grid.h"
+#include "app/widgets/tool_bar.h"
+#include "common/app_common.h"
 #include "common/services.h"
 #include "common/sub_main.h"
-#include "app/widgets/tool_bar.h"
 #include "data/app_sql.h"
 #include "data/app_sql_worklog.h"
 #include "worklog/b010_worklog_screen.h"

@@ -1,9 +1,9 @@
 #include "worklog/b020_new_entry.h"
 
-#include "common/services.h"
 #include "app/widgets/date_box.h"
 #include "app/widgets/month_calendar.h"
 #include "app/widgets/number_box.h"
+#include "common/services.h"
 #include "ui_b020_new_entry.h"
 #include "worklog/day_boxes.h"
 #include "worklog/worklog_common.h"

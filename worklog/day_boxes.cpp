@@ -3,9 +3,9 @@
 #include <QEvent>
 #include <QLabel>
 
-#include "common/services.h"
 #include "app/widgets/date_box.h"
 #include "app/widgets/month_calendar.h"
+#include "common/services.h"
 #include "data/app_sql_worklog.h"
 #include "worklog/worklog_common.h"
 

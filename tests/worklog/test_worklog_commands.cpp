@@ -7,8 +7,8 @@
 #include <QTest>
 
 #include "app/a020_building_picker.h"
-#include "common/screen_router.h"
 #include "app/widgets/tool_bar.h"
+#include "common/screen_router.h"
 #include "grid/grid_test_util.h"
 #include "worklog/b020_new_entry.h"
 #include "worklog/b045_move.h"
