@@ -1,6 +1,11 @@
 #include "common/ini_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 #include <cstdio>
 #include <filesystem>
@@ -125,27 +130,64 @@ bool Fail(const std::string& what) {
   return false;
 }
 
-bool ReplaceFile(const std::string& path, const std::string& bytes) {
-  std::filesystem::path target(path);
-  std::filesystem::path temp = target;
-  temp += ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return Fail("設定ファイルを書き込めません: " + path);
-    out << bytes;
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ec;
-      std::filesystem::remove(temp, ec);
-      return Fail("設定ファイルを書き込めません: " + path);
-    }
-  }
+// The file a path names, following symbolic links (a dangling link gives the
+// file it would name).
+std::filesystem::path LinkTarget(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path p(path);
   std::error_code ec;
-  std::filesystem::rename(temp, target, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
+  for (int depth = 0; depth < 40 && fs::is_symlink(fs::symlink_status(p, ec)); ++depth) {
+    fs::path next = fs::read_symlink(p, ec);
+    if (ec) break;
+    p = next.is_absolute() ? next : p.parent_path() / next;
+  }
+  return p;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Replaces the file through a temporary file in the same folder: written,
+// given the old file's mode, synced, renamed over the old file, and the
+// folder synced, so a crash leaves either the old or the new file whole.
+bool ReplaceFile(const std::string& path, const std::string& bytes) {
+  namespace fs = std::filesystem;
+  const fs::path target = LinkTarget(path);
+  mode_t mode;
+  struct stat old {};
+  if (::stat(target.c_str(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  std::string temp = target.string() + ".XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) return Fail("設定ファイルを書き込めません: " + path);
+  bool ok = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return Fail("設定ファイルを書き込めません: " + path);
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    ::unlink(temp.c_str());
     return Fail("設定ファイルを置き換えられません: " + path);
+  }
+  fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
   }
   return true;
 }
@@ -172,44 +214,65 @@ bool GetIniString(const std::string& section, const std::string& key, const std:
   if (!k) return false;
   std::string sjis = ToSjis(ini.lines[*k].value);
   std::string_view kept = SjisPrefix(sjis, kIniBuffer - 1);
+  // The value ends at its first NUL character, as a C string would.
+  kept = kept.substr(0, kept.find('\0'));
   if (kept.empty()) return false;
   value = FromSjis(kept);
   return true;
 }
 
-bool WriteIniString(const std::string& section, const std::string& key, const std::string& value,
-                    const std::string& filePath) {
-  if (value.find_first_of("\r\n") != std::string::npos) {
-    return Fail("設定値に改行は使えません: " + key);
+bool CheckIniValue(const std::string& key, const std::string& value) {
+  if (value.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+    return Fail(key + "の値に改行や制御文字は使えません.");
+  bool lossless = true;
+  std::string sjis = ToSjis(value, &lossless);
+  if (!lossless) return Fail(key + "の値に Shift-JIS で表せない文字があります: " + value);
+  if (sjis.size() > kIniValueMax)
+    return Fail(key + "の値が" + std::to_string(kIniValueMax) +
+                "バイトを超えるため、INIファイルに書き込めません. (" + std::to_string(sjis.size()) +
+                "バイト: " + value + ")");
+  return true;
+}
+
+bool WriteIniStrings(const std::vector<IniEntry>& entries, const std::string& filePath) {
+  for (const IniEntry& e : entries) {
+    if (!CheckIniValue(e.key, e.value)) return false;
+    bool keyOk = true;
+    bool sectionOk = true;
+    ToSjis(e.key, &keyOk);
+    ToSjis(e.section, &sectionOk);
+    if (!keyOk || !sectionOk)
+      return Fail("設定値に Shift-JIS で表せない文字があります: [" + e.section + "] " + e.key);
   }
-  bool keyOk = true;
-  bool valueOk = true;
-  bool sectionOk = true;
-  std::string line = ToSjis(key, &keyOk) + "=" + ToSjis(value, &valueOk);
-  std::string header = "[" + ToSjis(section, &sectionOk) + "]";
-  if (!keyOk || !valueOk || !sectionOk)
-    return Fail("設定値に Shift-JIS で表せない文字があります: " + value);
 
   std::error_code ec;
   bool exists = std::filesystem::exists(filePath, ec);
   std::optional<std::string> bytes = exists ? ReadBytes(filePath) : std::string();
   if (!bytes) return Fail("設定ファイルを読み込めません: " + filePath);
   IniText ini = ParseIni(*bytes);
-  std::optional<SectionRange> r = FindSection(ini, section);
-  if (!r) {
-    ini.lines.push_back(ParseLine(header));
-    ini.lines.push_back(ParseLine(line));
-  } else if (std::optional<size_t> k = FindKey(ini, *r, key)) {
-    ini.lines[*k] = ParseLine(line);
-  } else {
-    // After the section's last non-blank line, before any blank separator.
-    size_t at = r->last;
-    while (at > r->first && Trim(ini.lines[at - 1].raw).empty())
-      --at;
-    ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(at), ParseLine(line));
+  for (const IniEntry& e : entries) {
+    std::string line = ToSjis(e.key) + "=" + ToSjis(e.value);
+    std::optional<SectionRange> r = FindSection(ini, e.section);
+    if (!r) {
+      ini.lines.push_back(ParseLine("[" + ToSjis(e.section) + "]"));
+      ini.lines.push_back(ParseLine(line));
+    } else if (std::optional<size_t> k = FindKey(ini, *r, e.key)) {
+      ini.lines[*k] = ParseLine(line);
+    } else {
+      // After the section's last non-blank line, before any blank separator.
+      size_t at = r->last;
+      while (at > r->first && Trim(ini.lines[at - 1].raw).empty())
+        --at;
+      ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(at), ParseLine(line));
+    }
   }
   ini.endsWithEol = true;
   return ReplaceFile(filePath, Serialize(ini));
+}
+
+bool WriteIniString(const std::string& section, const std::string& key, const std::string& value,
+                    const std::string& filePath) {
+  return WriteIniStrings({{section, key, value}}, filePath);
 }
 
 }  // namespace korva

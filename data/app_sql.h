@@ -23,7 +23,10 @@ using engine::Currency;
 using engine::Recordset;
 
 // Opens DataDbPath, then MasterDbPath, and shows the failure messages itself.
-// A handle is replaced only when its new file opened.
+// A data file must hold 初期設定 and a master file 職種 and 作業日誌書式.
+// Both files open into new handles; DataDb and MasterDb are switched together
+// only when both opened, otherwise both keep what they held (a workspace
+// transaction still open is rolled back when the pair is switched).
 [[nodiscard]] bool OpenDB();
 
 // ---- Settings, buildings and management rows ----
@@ -196,7 +199,8 @@ using FloorQuantities = std::array<Currency, 40>;
 [[nodiscard]] bool SelKousyu(Recordset& rs);
 [[nodiscard]] int SelKousyuRows(int 工種CD);
 [[nodiscard]] bool SelSyokushu(Recordset& rs, int 工種CD, int 職種CD);
-[[nodiscard]] std::string SelSyokushuName(int 職種CD);
+// Name of the trade (工種CD, 職種CD); "" when there is none or on failure.
+[[nodiscard]] std::string SelSyokushuName(int 工種CD, int 職種CD);
 [[nodiscard]] long SelSyokushuCD(int 工種CD, const std::string& 職種名);
 [[nodiscard]] bool UpdSyokushu(int 工種CD, int 職種CD, const std::string& XL工事報告書,
                                const std::string& XL出面報告書, const std::string& XL任意帳票,

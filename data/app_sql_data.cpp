@@ -38,26 +38,52 @@ std::string FloorSetList() {
   return s;
 }
 
+// Opens one of the site's files into `db` and checks that it holds the
+// tables the program reads first; an empty or foreign database is refused
+// and nothing in it is created or changed. Shows `busyMsg` when another
+// program holds the file, `failMsg` for any other failure.
+bool OpenSiteFile(engine::Database& db, const std::string& path,
+                  std::initializer_list<const char*> tables, const char* failMsg,
+                  const char* busyMsg) {
+  bool ok = db.Open(path);
+  for (const char* t : tables) {
+    if (!ok) break;
+    ok = db.TableExists(t);
+    if (!ok && Err().number == 0)
+      SetErr(3078, std::string("テーブルがありません: ") + t + " (" + path + ")", "AppSql.OpenDB");
+  }
+  if (ok) return true;
+  db.Close();
+  ShowMsg(engine::IsLockError(Err()) ? busyMsg : failMsg, MsgIcon::Error);
+  return false;
+}
+
 }  // namespace
 
 bool OpenDB() {
   ClearErr();
+  // Both files open into new handles first; the site's pair is switched
+  // only when both opened, so data and master always belong to one site.
   engine::Database data;
-  if (!data.Open(DataDbPath)) {
-    ShowMsg("データファイルの接続に失敗しました.\rINIファイルのデータファイルを確認してください．",
-            MsgIcon::Error);
+  if (!OpenSiteFile(
+          data, DataDbPath, {"初期設定"},
+          "データファイルの接続に失敗しました.\rINIファイルのデータファイルを確認してください．",
+          "データファイルは他のプログラムで使用中です.\r"
+          "しばらく待ってから、もう一度実行してください．"))
     return false;
-  }
-  DataDb.Swap(data);
-  DbWorkspace.Attach(DataDb);
   engine::Database master;
-  if (!master.Open(MasterDbPath)) {
-    ShowMsg("マスタファイルの接続に失敗しました.\rINIファイルのマスタファイルを確認してください．",
-            MsgIcon::Error);
+  if (!OpenSiteFile(
+          master, MasterDbPath, {"職種", "作業日誌書式"},
+          "マスタファイルの接続に失敗しました.\rINIファイルのマスタファイルを確認してください．",
+          "マスタファイルは他のプログラムで使用中です.\r"
+          "しばらく待ってから、もう一度実行してください．"))
     return false;
-  }
+  if (DbWorkspace.InTransaction()) (void)DbWorkspace.Rollback();
+  DataDb.Swap(data);
   MasterDb.Swap(master);
+  DbWorkspace.Attach(DataDb);
   DbWorkspace.Attach(MasterDb);
+  // The previous handles close here, with `data` and `master`.
   ClearErr();
   return true;
 }

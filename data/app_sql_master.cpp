@@ -91,10 +91,10 @@ bool SelSyokushu(Recordset& rs, int 工種CD, int 職種CD) {
   return Reader("SelSyokushu", MasterDb, rs, sql, p);
 }
 
-std::string SelSyokushuName(int 職種CD) {
+std::string SelSyokushuName(int 工種CD, int 職種CD) {
   Value v;
   if (!ValueOf("SelSyokushuName", MasterDb, v,
-               "SELECT [職種名] FROM [職種] WHERE [工種CD]=1 AND [職種CD]=?", {職種CD}))
+               "SELECT [職種名] FROM [職種] WHERE [工種CD]=? AND [職種CD]=?", {工種CD, 職種CD}))
     return {};
   return v.AsText();
 }

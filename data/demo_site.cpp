@@ -179,12 +179,14 @@ class Generator {
   }
 
   // Trades in master order fill the item rows of the three site workbooks.
+  // Each code counts from its report's base: B6, C8 (the attendance items
+  // stand from row 7, their codes from 8) and B5.
   bool ReportCells(const SeedTrade& t, int order) {
     int i = order - 1;
     auto cell = [&](const char* col, int first, int count) {
       return i < count ? col + std::to_string(first + i) : std::string();
     };
-    return AppSql::UpdSyokushu(t.工種CD, t.職種CD, cell("B", 6, 33), cell("C", 7, 24),
+    return AppSql::UpdSyokushu(t.工種CD, t.職種CD, cell("B", 6, 33), cell("C", 8, 24),
                                cell("B", 5, 30), t.職種名);
   }
 
@@ -462,9 +464,13 @@ bool MakeBlankDatabases(const std::string& dir) {
 
 bool MakeDemoSite(const std::string& productDir, const DemoOptions& options) {
   std::error_code ec;
-  // The settings file names the databases by full path.
+  // The settings file names the databases by full path; a path the next
+  // start could not read back whole is refused before anything is made.
   fs::path product = fs::absolute(fs::path(productDir), ec).lexically_normal();
   fs::path site = product / "作業所" / options.name;
+  if (!CheckIniValue("Data", (site / "Nippou.accdb").string()) ||
+      !CheckIniValue("Master", (site / "Master.accdb").string()))
+    return false;
   for (const char* sub : {"SYSTEM", "MST", "FILE", "TEMP"})
     fs::create_directories(product / sub, ec);
   fs::create_directories(site, ec);
@@ -498,9 +504,9 @@ bool MakeDemoSite(const std::string& productDir, const DemoOptions& options) {
   gen.SetReportFiles(books[0], books[1]);
   if (!gen.Run()) return false;
   std::string ini = (product / "SYSTEM" / "Korva.ini").string();
-  return WriteIniString("DB", "Data", DataDbPath, ini) &&
-         WriteIniString("DB", "Master", MasterDbPath, ini) &&
-         WriteIniString("工事報告書", "行数", "38", ini);
+  return WriteIniStrings(
+      {{"DB", "Data", DataDbPath}, {"DB", "Master", MasterDbPath}, {"工事報告書", "行数", "38"}},
+      ini);
 }
 
 }  // namespace korva

@@ -76,9 +76,10 @@ bool SeedFormat(engine::Database& db, bool legacyTrades) {
     line = t.工種CD == lastType ? line + 1 : 1;
     lastType = t.工種CD;
     ++row;
-    // Older master files keep the report cells on the format lines.
+    // Older master files keep the report cells on the format lines; the
+    // attendance codes count from C8 (the first item).
     engine::Value cell =
-        legacyTrades ? engine::Value("C" + std::to_string(6 + row)) : engine::Value();
+        legacyTrades ? engine::Value("C" + std::to_string(7 + row)) : engine::Value();
     if (!db.Execute("INSERT INTO [作業日誌書式] ([工種CD], [行番], [職種CD], [XL出面報告書]) "
                     "VALUES (?, ?, ?, ?)",
                     {t.工種CD, line, t.職種CD, cell}))

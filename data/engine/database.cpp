@@ -42,13 +42,6 @@ Value::Kind KindOfDecl(const char* decl) {
   return Value::Kind::Null;
 }
 
-bool LooksLikeIsoDate(const unsigned char* t, int n) {
-  if (n != 10 || t[4] != '-' || t[7] != '-') return false;
-  for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
-    if (!std::isdigit(t[i])) return false;
-  return true;
-}
-
 Value ReadColumn(sqlite3_stmt* st, int i, Value::Kind kind) {
   int type = sqlite3_column_type(st, i);
   if (type == SQLITE_NULL) return Value();
@@ -86,14 +79,10 @@ Value ReadColumn(sqlite3_stmt* st, int i, Value::Kind kind) {
       return Value(static_cast<long long>(sqlite3_column_int64(st, i)));
     case SQLITE_FLOAT:
       return Value(sqlite3_column_double(st, i));
-    case SQLITE_TEXT: {
-      const unsigned char* t = sqlite3_column_text(st, i);
-      int n = sqlite3_column_bytes(st, i);
-      if (kind == Value::Kind::Null && LooksLikeIsoDate(t, n)) {
-        if (auto d = Date::Parse(text())) return Value(*d);
-      }
+    case SQLITE_TEXT:
+      // A column without a declared type is a day only where the caller
+      // names it one (RecordsetOptions::kinds); a text is never guessed.
       return Value(text());
-    }
     case SQLITE_BLOB: {
       auto p = static_cast<const uint8_t*>(sqlite3_column_blob(st, i));
       int n = sqlite3_column_bytes(st, i);
@@ -169,14 +158,16 @@ bool Database::Fail(const std::string& what) {
   return false;
 }
 
-bool Database::Open(const std::string& path) {
+bool Database::Open(const std::string& path, bool readOnly) {
   Close();
   if (!IsRegularReadableFile(path)) {
     SetErr(SQLITE_CANTOPEN, "ファイルが見つかりません: " + path, kEngineSource);
     return false;
   }
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  int rc = sqlite3_open_v2(
+      path.c_str(), &db,
+      (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     SetErr(rc, std::string(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + ": " + path,
            kEngineSource);
@@ -222,11 +213,14 @@ bool Database::Create(const std::string& path) {
 }
 
 bool Database::Configure() {
-  sqlite3_busy_timeout(db_, 10000);
+  // A file held by another program is reported after a short wait, so the
+  // start-up window does not stand still; once open, statements wait longer.
+  sqlite3_busy_timeout(db_, kOpenBusyTimeoutMs);
   sqlite3_extended_result_codes(db_, 1);
   if (sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
       SQLITE_OK)
     return false;
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   // Site folders may sit on a shared drive: a rollback journal, not WAL.
   sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
   sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
@@ -238,6 +232,16 @@ bool Database::Configure() {
       return false;
   }
   return true;
+}
+
+void Database::SetBusyTimeout(int milliseconds) {
+  if (db_ != nullptr) sqlite3_busy_timeout(db_, milliseconds);
+}
+
+bool IsLockError(const ErrInfo& e) {
+  if (e.source != kEngineSource) return false;
+  int primary = static_cast<int>(e.number & 0xff);
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
 void Database::FinalizeAll() {
@@ -537,21 +541,25 @@ bool Workspace::BeginTrans() {
 }
 
 bool Workspace::CommitTrans() {
-  bool ok = true;
-  for (Database* d : dbs_)
-    if (d->InTransaction() && !d->CommitTrans()) ok = false;
-  if (!ok) {
-    for (Database* d : dbs_)
-      (void)d->Rollback();
+  if (!inTrans_) {
+    SetErr(SQLITE_MISUSE, "トランザクションが開始されていません", kEngineSource);
+    return false;
+  }
+  // Each file commits on its own. A file that cannot commit (a lock held by
+  // another program) keeps its transaction open, and so does the workspace:
+  // the caller retries the commit or rolls back what is still open. A file
+  // that has committed stays committed.
+  for (Database* d : dbs_) {
+    if (d->InTransaction() && !d->CommitTrans()) return false;
   }
   inTrans_ = false;
-  return ok;
+  return true;
 }
 
 bool Workspace::Rollback() {
   bool ok = true;
   for (Database* d : dbs_)
-    if (!d->Rollback()) ok = false;
+    if (d->IsOpen() && !d->Rollback()) ok = false;
   inTrans_ = false;
   return ok;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/engine/errinfo.h"
 #include "data/engine/recordset.h"
 #include "data/engine/value.h"
 
@@ -36,8 +37,9 @@ class Database {
   // Opens an existing database file shared, for reading and writing (read
   // only when the file is write protected). Fails for a missing path, a
   // folder, an unreadable file or a file that is not a database; nothing is
-  // created then.
-  [[nodiscard]] bool Open(const std::string& path);
+  // created then. `readOnly` opens it for reading only, whatever the file's
+  // permissions.
+  [[nodiscard]] bool Open(const std::string& path, bool readOnly = false);
   // Creates a new, empty database file (tools only). Fails if it exists.
   [[nodiscard]] bool Create(const std::string& path);
   void Close();
@@ -45,6 +47,9 @@ class Database {
   // one only once it has opened).
   void Swap(Database& other) noexcept;
   bool IsOpen() const { return db_ != nullptr; }
+  // How long a statement waits for a lock held by another program before it
+  // fails (kBusyTimeoutMs once open).
+  void SetBusyTimeout(int milliseconds);
   const std::string& Path() const { return path_; }
 
   // Runs one INSERT, UPDATE, DELETE or schema statement with bound values.
@@ -99,13 +104,18 @@ class Database {
 };
 
 // The workspace in which both files are opened; its transaction spans every
-// database it opened.
+// database it opened. Each file commits or rolls back whole; the files commit
+// one after the other, so a commit that fails on the second file leaves the
+// first committed and the second still open (see CommitTrans).
 class Workspace {
  public:
   [[nodiscard]] bool OpenDatabase(Database& db, const std::string& path);
   // Takes a database that is already open into the workspace.
   void Attach(Database& db);
   [[nodiscard]] bool BeginTrans();
+  // Commits the files in the order they joined the workspace. On failure the
+  // transaction stays open on every file not yet committed: call CommitTrans
+  // again to finish it, or Rollback to undo what has not been committed.
   [[nodiscard]] bool CommitTrans();
   [[nodiscard]] bool Rollback();
   bool InTransaction() const { return inTrans_; }
@@ -115,6 +125,15 @@ class Workspace {
   std::vector<Database*> dbs_;
   bool inTrans_ = false;
 };
+
+// Lock waits: a statement on an open file, and the first read of a file
+// being opened.
+inline constexpr int kBusyTimeoutMs = 10000;
+inline constexpr int kOpenBusyTimeoutMs = 1500;
+
+// True when a recorded failure is the engine's report that the file is
+// locked by another connection (busy or locked).
+bool IsLockError(const ErrInfo& e);
 
 // The source name recorded with engine failures.
 inline constexpr const char* kEngineSource = "Korva.Engine";

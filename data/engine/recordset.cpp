@@ -87,6 +87,7 @@ bool Recordset::Edit() {
   editMode_ = EditMode::Edit;
   buffer_ = rows_[pos_];
   dirty_.assign(names_.size(), false);
+  chunked_.assign(names_.size(), false);
   return true;
 }
 
@@ -95,6 +96,7 @@ bool Recordset::AddNew() {
   editMode_ = EditMode::AddNew;
   buffer_.assign(names_.size(), Value());
   dirty_.assign(names_.size(), false);
+  chunked_.assign(names_.size(), false);
   return true;
 }
 
@@ -171,6 +173,7 @@ void Recordset::CancelUpdate() {
   editMode_ = EditMode::None;
   buffer_.clear();
   dirty_.clear();
+  chunked_.clear();
 }
 
 int64_t Recordset::FieldSize(const std::string& name) const {
@@ -195,7 +198,11 @@ bool Recordset::AppendChunk(const std::string& name, const std::vector<uint8_t>&
     SetErr(SQLITE_MISUSE, "編集中ではありません", kEngineSource);
     return false;
   }
-  std::vector<uint8_t> cur = buffer_[i].AsBytes();
+  // The first chunk of an edit replaces the field's bytes; later chunks of
+  // the same edit are appended to it.
+  std::vector<uint8_t> cur;
+  if (chunked_[i]) cur = buffer_[i].AsBytes();
+  chunked_[i] = true;
   cur.insert(cur.end(), bytes.begin(), bytes.end());
   buffer_[i] = Value(std::move(cur));
   dirty_[i] = true;

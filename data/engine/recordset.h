@@ -65,6 +65,8 @@ class Recordset {
   // Long-binary fields.
   int64_t FieldSize(const std::string& name) const;
   std::vector<uint8_t> GetChunk(const std::string& name, int64_t offset, int64_t count) const;
+  // The first AppendChunk of a field after Edit or AddNew replaces its
+  // content; the following ones add to it.
   [[nodiscard]] bool AppendChunk(const std::string& name, const std::vector<uint8_t>& bytes);
 
   void Close();
@@ -85,6 +87,7 @@ class Recordset {
   EditMode editMode_ = EditMode::None;
   std::vector<Value> buffer_;
   std::vector<bool> dirty_;
+  std::vector<bool> chunked_;  // fields given a chunk in this edit
 };
 
 }  // namespace korva::engine

@@ -1,5 +1,5 @@
-// Where the report templates are: the program folder (the folder of the
-// running executable, SYSTEM in the product folder).
+// Where the report templates are: the SYSTEM folder of the product folder
+// (see common/app_paths.h), wherever the running program itself lives.
 #pragma once
 
 #include <string>
@@ -8,8 +8,7 @@ namespace korva::xlsx {
 
 inline constexpr const char* kWorkbookExt = ".xlsx";
 
-std::string ProgramFolder();
-// "Afrm" -> "<program folder>/Afrm.xlsx".
+// "Afrm" -> "<product folder>/SYSTEM/Afrm.xlsx".
 std::string TemplatePath(const std::string& baseName, const std::string& ext = kWorkbookExt);
 
 }  // namespace korva::xlsx

@@ -173,17 +173,22 @@ TEST_F(Menus, BuildingPickerOffersTheBuildings) {
     EXPECT_EQ(picker.List()->count(), 0);
     EXPECT_FALSE(picker.OkButton()->isEnabled());
   }
+  // Buildings 1 and 3: the choice carries the building's own number, not
+  // its place in the list.
   ASSERT_TRUE(AppSql::InsTou(1, "A棟"));
+  ASSERT_TRUE(AppSql::InsTou(3, "C棟"));
   A020_棟選択 picker;
   ASSERT_TRUE(picker.Load());
+  ASSERT_EQ(picker.List()->count(), 2);
   EXPECT_EQ(picker.List()->currentRow(), 0);
   EXPECT_TRUE(picker.OkButton()->isEnabled());
   EXPECT_TRUE(picker.OkButton()->isDefault());
   EXPECT_EQ(picker.windowTitle().toStdString(), "棟／工区選択");
+  picker.List()->setCurrentRow(1);
   picker.OkButton()->click();
   EXPECT_EQ(picker.result(), QDialog::Accepted);
-  EXPECT_EQ(picker.Result().棟区分, 1);
-  EXPECT_EQ(picker.Result().棟名, "A棟");
+  EXPECT_EQ(picker.Result().棟区分, 3);
+  EXPECT_EQ(picker.Result().棟名, "C棟");
 }
 
 TEST_F(Menus, BuildingPickerReportsAnUnreadableTable) {

@@ -1,5 +1,6 @@
 // Shift-JIS conversion, the settings file and the product folder rule.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include "common/app_paths.h"
 #include "common/ini_file.h"
 #include "common/sjis.h"
+#include "data/engine/errinfo.h"
 #include "support/temp_dir.h"
 
 namespace korva {
@@ -116,6 +118,82 @@ TEST_F(Ini, WriterCreatesTheFileAndRefusesWhatItCannotStore) {
   EXPECT_FALSE(WriteIniString("DB", "Data", "😀", path));
   EXPECT_FALSE(WriteIniString("DB", "Data", "x", dir.File("no/such/folder.ini")));
   EXPECT_EQ(Slurp(path), ToSjis("[DB]\r\nData=データ\r\n"));
+}
+
+TEST_F(Ini, ReadValueEndsAtItsFirstNul) {
+  std::string path = dir.Write("Korva.ini", std::string("[DB]\nData=/a/b\0/c\nMaster=\0x\n", 28));
+  std::string v = "before";
+  ASSERT_TRUE(GetIniString("DB", "Data", path, v));
+  EXPECT_EQ(v, "/a/b");
+  v = "before";
+  EXPECT_FALSE(GetIniString("DB", "Master", path, v));
+  EXPECT_EQ(v, "before");
+}
+
+TEST_F(Ini, WriterRefusesWhatTheReaderWouldNotGiveBackWhole) {
+  std::string path = Write("[DB]\r\nData=old\r\n");
+  const std::string before = Slurp(path);
+  // 63 double-byte characters and one single byte: 127 bytes fit.
+  std::string fits;
+  for (int i = 0; i < 63; ++i)
+    fits += "安";
+  fits += "a";
+  ASSERT_EQ(SjisLen(fits), 127u);
+  struct Case {
+    std::string value;
+    bool ok;
+  } cases[] = {{std::string(127, 'x'), true},   {fits, true},
+               {std::string(128, 'x'), false},  {fits + "b", false},
+               {std::string("a\0b", 3), false}, {"a\rb", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value.size());
+    korva::ClearErr();
+    EXPECT_EQ(WriteIniString("DB", "Data", c.value, path), c.ok);
+    if (c.ok) {
+      std::string v;
+      ASSERT_TRUE(GetIniString("DB", "Data", path, v));
+      EXPECT_EQ(v, c.value);
+    } else {
+      EXPECT_FALSE(korva::Err().description.empty());
+    }
+  }
+  ASSERT_TRUE(WriteIniString("DB", "Data", "old", path));
+  EXPECT_EQ(Slurp(path), before);
+  EXPECT_FALSE(WriteIniString("DB", "Data", std::string(200, 'x'), path));
+  EXPECT_NE(korva::Err().description.find("127バイト"), std::string::npos);
+}
+
+TEST_F(Ini, SeveralKeysAreWrittenAllOrNothing) {
+  std::string path = Write("[DB]\r\nData=/old/Nippou.accdb\r\nMaster=/old/Master.accdb\r\n");
+  const std::string before = Slurp(path);
+  EXPECT_FALSE(WriteIniStrings(
+      {{"DB", "Data", "/new/Nippou.accdb"}, {"DB", "Master", "/new/" + std::string(130, 'm')}},
+      path));
+  EXPECT_EQ(Slurp(path), before);
+  ASSERT_TRUE(WriteIniStrings({{"DB", "Data", "/new/Nippou.accdb"},
+                               {"DB", "Master", "/new/Master.accdb"},
+                               {"工事報告書", "行数", "40"}},
+                              path));
+  EXPECT_EQ(Slurp(path), ToSjis("[DB]\r\nData=/new/Nippou.accdb\r\nMaster=/new/Master.accdb\r\n"
+                                "[工事報告書]\r\n行数=40\r\n"));
+}
+
+TEST_F(Ini, ReplaceKeepsTheModeAndWritesThroughALink) {
+  namespace fs = std::filesystem;
+  fs::create_directories(dir.path() / "shared");
+  std::string real = dir.Write("shared/Korva.ini", ToSjis("[DB]\r\nData=a\r\n"));
+  ::chmod(real.c_str(), 0640);
+  std::string link = dir.File("Korva.ini");
+  fs::create_symlink("shared/Korva.ini", link);
+  ASSERT_TRUE(WriteIniString("DB", "Data", "b", link));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+  EXPECT_EQ(Slurp(real), ToSjis("[DB]\r\nData=b\r\n"));
+  struct stat st {};
+  ASSERT_EQ(::stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  // Nothing is left beside the file.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "shared"), fs::directory_iterator()),
+            1);
 }
 
 TEST(ProductFolder, FollowsTheSystemFolderThenTheEnvironmentThenHome) {

@@ -66,6 +66,12 @@ TEST_F(Startup, FailuresShowTheirMessagesInOrder) {
          t.WriteIni(t.dir.File("junk.accdb"), t.site + "/Master.accdb");
        },
        {kDataFileMsg, kReadMsg}},
+      {"data file empty",
+       [](Startup& t) { t.WriteIni(t.dir.Write("empty.accdb", ""), t.site + "/Master.accdb"); },
+       {kDataFileMsg, kReadMsg}},
+      {"master file is a data file",
+       [](Startup& t) { t.WriteIni(t.site + "/Nippou.accdb", t.site + "/Nippou.accdb"); },
+       {kMasterFileMsg, kReadMsg}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -82,13 +88,31 @@ TEST_F(Startup, FailuresShowTheirMessagesInOrder) {
   }
 }
 
-TEST_F(Startup, MasterFailureStillRecordsThePathsInTheSettingsRow) {
+TEST_F(Startup, MasterFailureOpensNeitherFileAndLeavesTheSettingsRow) {
+  Exec("UPDATE [初期設定] SET [日報ＤＢ名]='old', [マスタＤＢ名]='old' WHERE [ID]=0");
   WriteIni(site + "/Nippou.accdb", site + "/none.accdb");
   EXPECT_FALSE(RunSplash());
-  EXPECT_EQ(svc.Texts(), std::vector<std::string>{kMasterFileMsg});
+  EXPECT_EQ(svc.Texts(), (std::vector<std::string>{kMasterFileMsg, kReadMsg}));
+  EXPECT_FALSE(DataDb.IsOpen());
+  EXPECT_FALSE(MasterDb.IsOpen());
   engine::Recordset rs = SettingsRow();
-  EXPECT_EQ(rs.Text("日報ＤＢ名"), site + "/Nippou.accdb");
-  EXPECT_EQ(rs.Text("マスタＤＢ名"), site + "/none.accdb");
+  EXPECT_EQ(rs.Text("日報ＤＢ名"), "old");
+  EXPECT_EQ(rs.Text("マスタＤＢ名"), "old");
+}
+
+TEST_F(Startup, ADataFileInUseIsNamedSoAfterAShortWait) {
+  WriteSiteIni();
+  engine::Database other;
+  ASSERT_TRUE(other.Open(site + "/Nippou.accdb"));
+  ASSERT_TRUE(other.Execute("BEGIN EXCLUSIVE"));
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(RunSplash());
+  EXPECT_LT(clock.elapsed(), 3000);
+  EXPECT_EQ(svc.Texts(), (std::vector<std::string>{"データファイルは他のプログラムで使用中です.\r"
+                                                   "しばらく待ってから、もう一度実行してください．",
+                                                   kReadMsg}));
+  ASSERT_TRUE(other.Execute("ROLLBACK"));
 }
 
 TEST_F(Startup, SuccessWritesPathsAndDefaults) {

@@ -4,7 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+#include "data/app_sql_worklog.h"
 #include "data/engine/errinfo.h"
+#include "data/start_up.h"
 #include "data/syokushu_upgrade.h"
 #include "fixture.h"
 
@@ -40,31 +46,97 @@ TEST(OpenDB, RefusesBadFilesWithItsMessagesAndCreatesNothing) {
       "データファイルの接続に失敗しました.\rINIファイルのデータファイルを確認してください．";
   const std::string masterMsg =
       "マスタファイルの接続に失敗しました.\rINIファイルのマスタファイルを確認してください．";
+  const std::string empty = dir.Write("empty.accdb", "");
+  const std::string nippou = dir.File("Nippou.accdb");
+  const std::string master = dir.File("Master.accdb");
   struct Case {
     std::string data, master, message;
   } cases[] = {
-      {dir.File("missing.accdb"), dir.File("Master.accdb"), dataMsg},
-      {dir.path().string(), dir.File("Master.accdb"), dataMsg},
-      {dir.Write("junk.accdb", std::string(5000, 'J')), dir.File("Master.accdb"), dataMsg},
-      {dir.File("Nippou.accdb"), dir.File("none.accdb"), masterMsg},
+      {dir.File("missing.accdb"), master, dataMsg},
+      {dir.path().string(), master, dataMsg},
+      {dir.Write("junk.accdb", std::string(5000, 'J')), master, dataMsg},
+      {empty, master, dataMsg},
+      {master, master, dataMsg},  // a database, but not a data file
+      {nippou, dir.File("none.accdb"), masterMsg},
+      {nippou, empty, masterMsg},
+      {nippou, nippou, masterMsg},  // a database, but not a master file
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.data + " / " + c.master);
     svc.ClearMessages();
     DataDb.Close();
     MasterDb.Close();
     DataDbPath = c.data;
     MasterDbPath = c.master;
-    EXPECT_FALSE(OpenDB()) << c.data;
+    EXPECT_FALSE(OpenDB());
     ASSERT_EQ(svc.Messages().size(), 1u);
     EXPECT_EQ(svc.Messages()[0].text, c.message);
     EXPECT_EQ(svc.Messages()[0].icon, MsgIcon::Error);
     EXPECT_EQ(svc.Messages()[0].title, "Korvaplan");
+    // Neither handle is switched when one of the files fails.
+    EXPECT_FALSE(DataDb.IsOpen());
+    EXPECT_FALSE(MasterDb.IsOpen());
   }
-  // The master failed after the data file opened: the data handle is open.
-  EXPECT_TRUE(DataDb.IsOpen());
   EXPECT_FALSE(std::filesystem::exists(dir.File("missing.accdb")));
   EXPECT_FALSE(std::filesystem::exists(dir.File("none.accdb")));
+  EXPECT_EQ(std::filesystem::file_size(empty), 0u);
+}
+
+TEST(OpenDB, SwitchesBothHandlesOrNeither) {
+  TempDir dir;
+  korva::test::ScriptedServices svc;
+  for (const char* site : {"A", "B"}) {
+    std::filesystem::create_directories(dir.path() / site);
+    ASSERT_TRUE(CreateBlankDataDb(dir.File(std::string(site) + "/Nippou.accdb")));
+    ASSERT_TRUE(CreateBlankMasterDb(dir.File(std::string(site) + "/Master.accdb")));
+  }
+  DataDbPath = dir.File("A/Nippou.accdb");
+  MasterDbPath = dir.File("A/Master.accdb");
+  ASSERT_TRUE(OpenDB());
+  ASSERT_TRUE(InsTou(1, "A棟"));
+  // Site B's data opens, its master does not: site A's pair stays in use.
+  DataDbPath = dir.File("B/Nippou.accdb");
+  MasterDbPath = dir.File("B/none.accdb");
+  EXPECT_FALSE(OpenDB());
+  EXPECT_EQ(DataDb.Path(), dir.File("A/Nippou.accdb"));
+  EXPECT_EQ(MasterDb.Path(), dir.File("A/Master.accdb"));
+  Recordset rs;
+  ASSERT_TRUE(SelTou(rs));
+  EXPECT_EQ(rs.Text("棟名"), "A棟");
+  // Both of B open: both handles move to B.
+  MasterDbPath = dir.File("B/Master.accdb");
+  ASSERT_TRUE(OpenDB());
+  EXPECT_EQ(DataDb.Path(), dir.File("B/Nippou.accdb"));
+  EXPECT_EQ(MasterDb.Path(), dir.File("B/Master.accdb"));
+  ASSERT_TRUE(SelTou(rs));
+  EXPECT_TRUE(rs.Eof());
+  DbWorkspace.Forget(DataDb);
+  DbWorkspace.Forget(MasterDb);
   DataDb.Close();
+  MasterDb.Close();
+}
+
+TEST(OpenDB, AFileHeldByAnotherProgramIsNamedAsInUse) {
+  TempDir dir;
+  korva::test::ScriptedServices svc;
+  ASSERT_TRUE(CreateBlankDataDb(dir.File("Nippou.accdb")));
+  ASSERT_TRUE(CreateBlankMasterDb(dir.File("Master.accdb")));
+  engine::Database other;
+  ASSERT_TRUE(other.Open(dir.File("Nippou.accdb")));
+  ASSERT_TRUE(other.Execute("BEGIN EXCLUSIVE"));
+  DataDbPath = dir.File("Nippou.accdb");
+  MasterDbPath = dir.File("Master.accdb");
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(OpenDB());
+  auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(waited, std::chrono::seconds(3));
+  EXPECT_EQ(svc.Texts(),
+            std::vector<std::string>{"データファイルは他のプログラムで使用中です.\r"
+                                     "しばらく待ってから、もう一度実行してください．"});
+  ASSERT_TRUE(other.Execute("ROLLBACK"));
+  EXPECT_TRUE(OpenDB());
+  DataDb.Close();
+  MasterDb.Close();
 }
 
 TEST_F(SiteTest, BlankFilesHoldTheSingleRowsAndTheFixedMasters) {
@@ -78,7 +150,11 @@ TEST_F(SiteTest, BlankFilesHoldTheSingleRowsAndTheFixedMasters) {
   rs.MoveFirst();
   rs.MoveNext();
   EXPECT_EQ(rs.Text("階"), "F,FG");
-  EXPECT_EQ(SelSyokushuName(1), "鳶工");
+  // Trades are named by their pair of codes, under any work type.
+  EXPECT_EQ(SelSyokushuName(1, 1), "鳶工");
+  EXPECT_EQ(SelSyokushuName(4, 10), "型枠大工");
+  EXPECT_EQ(SelSyokushuName(11, 65), "社員");
+  EXPECT_EQ(SelSyokushuName(1, 10), "");
   EXPECT_EQ(GetSyokushuFieldCount(), 6);
 }
 
@@ -294,7 +370,7 @@ TEST_F(SiteTest, FailuresReturnTheirValueAndRecordTheSource) {
   ASSERT_TRUE(UpdKanriLastDate("2024/02/29"));
   EXPECT_EQ(Err().number, 0);
   MasterDb.Close();
-  EXPECT_EQ(SelSyokushuName(1), "");
+  EXPECT_EQ(SelSyokushuName(1, 1), "");
   EXPECT_EQ(SelGyousyaID("x"), 0);
   EXPECT_EQ(SelTantouNo("x", "y"), 0);
   EXPECT_EQ(Err().source, "AppSql.SelTantouNo");
@@ -304,19 +380,26 @@ TEST_F(SiteTest, ReadOnlyFilesRefuseEveryWriteAndKeepTheirRows) {
   ASSERT_TRUE(InsNisshi(LogRow(0, "2024/05/01", 4, 10, "2")));
   DataDb.Close();
   MasterDb.Close();
-  ::chmod(DataDbPath.c_str(), 0444);
-  ::chmod(MasterDbPath.c_str(), 0444);
-  ASSERT_TRUE(OpenDB());
-  if (::geteuid() == 0) {
-    // Root writes through file modes; the handles are made read-only instead.
-    ASSERT_TRUE(DataDb.Execute("PRAGMA query_only=1"));
-    ASSERT_TRUE(MasterDb.Execute("PRAGMA query_only=1"));
+  if (::geteuid() != 0) {
+    // Write-protected files open for reading only.
+    ::chmod(DataDbPath.c_str(), 0444);
+    ::chmod(MasterDbPath.c_str(), 0444);
+    ASSERT_TRUE(OpenDB());
+  } else {
+    // Root writes through file modes: the files are opened read-only.
+    ASSERT_TRUE(DataDb.Open(DataDbPath, true));
+    ASSERT_TRUE(MasterDb.Open(MasterDbPath, true));
   }
   EXPECT_FALSE(InsNisshi(LogRow(0, "2024/05/02", 4, 10, "1")));
   EXPECT_FALSE(UpdKanriLastDate("2024/05/02"));
   EXPECT_FALSE(InsGyousya("a", "", "", "", ""));
   EXPECT_FALSE(UpdSekisan(0, 1, 1, "", Currency(), {}));
   EXPECT_EQ(SumNinkuTotal(0, "2024/05/02", 4, 10, false), C("2"));
+  Recordset rs;
+  ASSERT_TRUE(SelKanri(rs));
+  EXPECT_TRUE(rs.Field("最終記録日").IsNull());
+  ASSERT_TRUE(SelGyousya(rs, 0));
+  EXPECT_TRUE(rs.Eof());
 }
 
 class LegacyMasterTest : public SiteTest {
@@ -325,7 +408,7 @@ class LegacyMasterTest : public SiteTest {
 
 TEST_F(LegacyMasterTest, UpgradeAddsReportCellsAndCopiesThemOnce) {
   ASSERT_EQ(GetSyokushuFieldCount(), 3);
-  UpgradeSyokushu();
+  CheckSyokushuUpgrade();
   EXPECT_EQ(GetSyokushuFieldCount(), 6);
   ASSERT_EQ(services.Messages().size(), 1u);
   EXPECT_EQ(services.Messages()[0].icon, MsgIcon::Information);
@@ -334,9 +417,186 @@ TEST_F(LegacyMasterTest, UpgradeAddsReportCellsAndCopiesThemOnce) {
             "[工事完了報告会]の\r\n集計先を再度確認してください。");
   Recordset rs;
   ASSERT_TRUE(SelSyokushu(rs, 4, 10));
-  EXPECT_EQ(rs.Text("XL出面報告書"), "C16");
+  // The tenth format line: attendance codes count from C8.
+  EXPECT_EQ(rs.Text("XL出面報告書"), "C17");
   EXPECT_EQ(rs.Text("XL工事報告書"), "");
-  ASSERT_TRUE(UpdSyokushu(4, 10, "B6", "C16", "", "型枠大工"));
+  ASSERT_TRUE(UpdSyokushu(4, 10, "B6", "C9", "", "型枠大工"));
+  // The second start finds the upgraded table: no copy over the new
+  // choices and no second notice.
+  CheckSyokushuUpgrade();
+  EXPECT_EQ(GetSyokushuFieldCount(), 6);
+  EXPECT_EQ(services.Messages().size(), 1u);
   ASSERT_TRUE(SelSyokushu(rs, 4, 10));
   EXPECT_EQ(rs.Text("XL工事報告書"), "B6");
+  EXPECT_EQ(rs.Text("XL出面報告書"), "C9");
+  ASSERT_TRUE(SelSyokushu(rs, 1, 1));
+  EXPECT_EQ(rs.Text("XL出面報告書"), "C8");
+}
+
+// Every procedure of the catalogue runs once on a blank site: a typo in any
+// statement (a column, a table, a clause) fails here.
+TEST_F(SiteTest, EveryProcedureRunsOnABlankSite) {
+  SyoshikiJoken = {{4, 10}, {11, 65}};
+  const std::string day = "2024/05/01";
+  NisshiRow row = LogRow(1, day.c_str(), 4, 10, "1");
+  RenzokuRow ren;
+  ren.棟区分 = 1;
+  ren.工種CD = 4;
+  ren.職種CD = 10;
+  SijiRow siji;
+  siji.棟区分 = 1;
+  siji.工種CD = 4;
+  siji.職種CD = 10;
+  Recordset a, b;
+  std::vector<SyoshikiName> names;
+  std::vector<SyoshikiCode> codes;
+  std::vector<RuikeiRow> ruikei;
+  std::string w;
+  int hi = 0, lo = 0;
+  const std::pair<const char*, std::function<bool()>> calls[] = {
+      {"SelSyokiSettei", [&] { return SelSyokiSettei(a); }},
+      {"UpdSyokiSettei", [&] { return UpdSyokiSettei(SyokiSettei{}); }},
+      {"SelKanri", [&] { return SelKanri(a); }},
+      {"UpdKanriLastDate", [&] { return UpdKanriLastDate(day); }},
+      {"UpdKanriTerm", [&] { return UpdKanriTerm(day, day); }},
+      {"InsTou", [&] { return InsTou(1, "A棟"); }},
+      {"UpdTou", [&] { return UpdTou(1, "A棟改"); }},
+      {"SelTou", [&] { return SelTou(a); }},
+      {"InsNisshi", [&] { return InsNisshi(row); }},
+      {"UpdNisshi",
+       [&] {
+         for (NisshiMode m : {NisshiMode::Daily, NisshiMode::Vehicles, NisshiMode::MainWorks,
+                              NisshiMode::Memo, NisshiMode::Temperatures})
+           if (!UpdNisshi(m, row)) return false;
+         return true;
+       }},
+      {"UpdNisshiNaiyou", [&] { return UpdNisshiNaiyou("1", day, 4, 10, "業者", {}, {}); }},
+      {"SelNisshi", [&] { return SelNisshi(a, 1, day, 4, 10, false); }},
+      {"SelNisshiTerm", [&] { return SelNisshiTerm(a, 0, day, day, 0, 0, true); }},
+      {"SumNisshiTerm", [&] { return SumNisshiTerm(a, 1, day, day, true); }},
+      {"SumNisshiDate", [&] { return SumNisshiDate(a, 0, day, true); }},
+      {"SumNinkuTotal", [&] { return SumNinkuTotal(1, day, 4, 10, false) == C("1"); }},
+      {"SelTenki", [&] { return SelTenki("1", day, w, hi, lo); }},
+      {"SumSyaryou", [&] { return SumSyaryou(a, "1", 10, day); }},
+      {"SumNinkuExcl", [&] { return SumNinkuExcl(a, "1"); }},
+      {"SumKanryou", [&] { return SumKanryou(a, b, 1, day); }},
+      {"SelNaiyouDay", [&] { return SelNaiyouDay(a, "1", day); }},
+      {"SelNaiyouList", [&] { return SelNaiyouList(a, 4, 10); }},
+      {"SumNaiyou", [&] { return SumNaiyou(a, "1", 10); }},
+      {"SumNinkuKai", [&] { return SumNinkuKai("1", 10, "") == C("1"); }},
+      {"SelNisshiDays", [&] { return SelNisshiDays(a, 1); }},
+      {"SumNinkuRuikei", [&] { return SumNinkuRuikei(ruikei, 1, day); }},
+      {"InsNisshiCopy", [&] { return InsNisshiCopy(1, day, "2024/05/02", 4, 10); }},
+      {"UpdNisshiMove", [&] { return UpdNisshiMove(1, "2024/05/02", "2024/05/03", true); }},
+      {"DelNisshiSyokushu", [&] { return DelNisshiSyokushu(1, "2024/05/03", 4, 10); }},
+      {"DelNisshi", [&] { return DelNisshi(1, day); }},
+      {"InsRenzoku", [&] { return InsRenzoku(ren); }},
+      {"UpdRenzoku", [&] { return UpdRenzoku(ren); }},
+      {"SelRenzoku", [&] { return SelRenzoku(a, 1, 4, 10); }},
+      {"InsSiji", [&] { return InsSiji(siji); }},
+      {"UpdSiji",
+       [&] {
+         return UpdSiji(SijiMode::Full, siji) && UpdSiji(SijiMode::Log, siji) &&
+                UpdSiji(SijiMode::Clear, siji);
+       }},
+      {"SelSiji", [&] { return SelSiji(a, 1, 4, 10); }},
+      {"CntSiji", [&] { return CntSiji(1, 4, 10) == 1; }},
+      {"SelHyoushi", [&] { return SelHyoushi(a, 1); }},
+      {"InsSekisan", [&] { return InsSekisan(1, 4, 10, "m2", C("1"), {}); }},
+      {"UpdSekisan", [&] { return UpdSekisan(1, 4, 10, "m3", C("2"), {}); }},
+      {"SelSekisan", [&] { return SelSekisan(a, 1, 4, 10); }},
+      {"SelKousyu", [&] { return SelKousyu(a); }},
+      {"SelKousyuRows", [&] { return SelKousyuRows(4) > 0; }},
+      {"SelSyokushu", [&] { return SelSyokushu(a, 4, 10); }},
+      {"SelSyokushuName", [&] { return SelSyokushuName(4, 10) == "型枠大工"; }},
+      {"SelSyokushuCD", [&] { return SelSyokushuCD(4, "型枠大工") == 10; }},
+      {"UpdSyokushu", [&] { return UpdSyokushu(4, 10, "B6", "C8", "B5", "型枠大工"); }},
+      {"InsSyokushu", [&] { return InsSyokushu(4, "新職種"); }},
+      {"DelSyokushu", [&] { return DelSyokushu(4, static_cast<int>(SelSyokushuCD(4, "新職種"))); }},
+      {"SelNisshiSyoshiki", [&] { return SelNisshiSyoshiki(a); }},
+      {"SelNisshiSyoshikiAry", [&] { return SelNisshiSyoshikiAry(names, codes); }},
+      {"SelKai", [&] { return SelKai(a); }},
+      {"SelTani", [&] { return SelTani(a); }},
+      {"InsGyousya", [&] { return InsGyousya("業者", "甲", "乙", "", ""); }},
+      {"SelGyousyaID", [&] { return SelGyousyaID("業者") > 0; }},
+      {"UpdGyousya", [&] { return UpdGyousya(SelGyousyaID("業者"), "業者", "丙", "", "", ""); }},
+      {"SelGyousya", [&] { return SelGyousya(a, 0); }},
+      {"SelTantouNo", [&] { return SelTantouNo("業者", "丙") == 1; }},
+      {"DelGyousya", [&] { return DelGyousya(SelGyousyaID("業者")); }},
+      {"InsSagyou", [&] { return InsSagyou(4, 10, "内容"); }},
+      {"SelSagyouID", [&] { return SelSagyouID(4, 10, "内容") > 0; }},
+      {"UpdSagyou", [&] { return UpdSagyou(4, 10, SelSagyouID(4, 10, "内容"), "内容"); }},
+      {"SelSagyou", [&] { return SelSagyou(a, 4, 10, 0); }},
+      {"DelSagyou", [&] { return DelSagyou(4, 10, SelSagyouID(4, 10, "内容")); }},
+      {"Hosoku",
+       [&] {
+         return InsHosoku("補足") && SelHosoku(a, 0) && UpdHosoku(a.Long("ID"), "改") &&
+                DelHosoku(a.Long("ID"));
+       }},
+      {"Anzen",
+       [&] {
+         return InsAnzen("安全") && SelAnzen(a, 0) && UpdAnzen(a.Long("ID"), "改") &&
+                DelAnzen(a.Long("ID"));
+       }},
+      {"Hinsitu",
+       [&] {
+         return InsHinsitu("品質") && SelHinsituID("品質") > 0 && SelHinsitu(a, 0) &&
+                UpdHinsitu(a.Long("ID"), "改");
+       }},
+      {"SelSijiNaiyou", [&] { return SelSijiNaiyou(a, 0); }},
+  };
+  for (const auto& [name, call] : calls) {
+    ClearErr();
+    EXPECT_TRUE(call()) << name << ": " << Err().description;
+    EXPECT_EQ(Err().number, 0) << name << ": " << Err().description;
+  }
+}
+
+// Every one of the sixteen settings columns is written and read back.
+TEST_F(SiteTest, AllSixteenSettingsColumnsRoundTrip) {
+  SyokiSettei s;
+  s.工事名称 = "（仮称）港南三丁目計画";
+  s.記録開始日 = "2024/04/01";
+  s.マスタＤＢ名 = "/site/Master.accdb";
+  s.日報ＤＢ名 = "/site/Nippou.accdb";
+  s.工事報告書ファイル名 = "/site/工事報告書.xlsx";
+  s.日誌シート名 = "3工事日誌";
+  s.進捗シート名 = "4-1 工事進捗説明書";
+  s.出面報告書ファイル名 = "/site/出面報告書.xlsx";
+  s.出面報告書シート名 = "出面報告書";
+  s.任意帳票ファイル名 = "/site/任意.xlsx";
+  s.任意帳票シート名 = "工事完了報告";
+  s.棟別指示 = 1;
+  s.地下 = 2;
+  s.地上 = 14;
+  s.任意セル = "B5";
+  s.最終セル = "B38";
+  ASSERT_TRUE(UpdSyokiSettei(s));
+  Recordset rs;
+  ASSERT_TRUE(SelSyokiSettei(rs));
+  const std::pair<const char*, std::string> texts[] = {
+      {"工事名称", s.工事名称},
+      {"記録開始日", s.記録開始日},
+      {"マスタＤＢ名", s.マスタＤＢ名},
+      {"日報ＤＢ名", s.日報ＤＢ名},
+      {"工事報告書ファイル名", s.工事報告書ファイル名},
+      {"日誌シート名", s.日誌シート名},
+      {"進捗シート名", s.進捗シート名},
+      {"出面報告書ファイル名", s.出面報告書ファイル名},
+      {"出面報告書シート名", s.出面報告書シート名},
+      {"任意帳票ファイル名", s.任意帳票ファイル名},
+      {"任意帳票シート名", s.任意帳票シート名},
+      {"任意セル", s.任意セル},
+      {"最終セル", s.最終セル}};
+  for (const auto& [column, value] : texts)
+    EXPECT_EQ(rs.Text(column), value) << column;
+  EXPECT_EQ(rs.Long("棟別指示"), 1);
+  EXPECT_EQ(rs.Long("地下"), 2);
+  EXPECT_EQ(rs.Long("地上"), 14);
+  // And all sixteen back to empty: Null, read as empty texts and zeros.
+  ASSERT_TRUE(UpdSyokiSettei(SyokiSettei{}));
+  ASSERT_TRUE(SelSyokiSettei(rs));
+  for (const auto& [column, value] : texts)
+    EXPECT_TRUE(rs.Field(column).IsNull()) << column;
+  EXPECT_EQ(rs.Long("棟別指示") + rs.Long("地下") + rs.Long("地上"), 0);
 }

@@ -3,6 +3,7 @@
 
 #include "common/ini_file.h"
 #include "data/demo_site.h"
+#include "data/engine/errinfo.h"
 #include "data/syokushu_upgrade.h"
 #include "fixture.h"
 
@@ -67,7 +68,7 @@ TEST(DemoSite, BuildsAProductFolderWithARealisticSite) {
   DemoOptions opt;
   opt.name = "テスト作業所";
   opt.months = 2;
-  opt.lastDay = "2025/07/31";
+  opt.lastDay = "2025/08/03";  // a Sunday: the site rests
   ASSERT_TRUE(MakeDemoSite(dir.File("コルバ"), opt));
   std::string ini = dir.File("コルバ/SYSTEM/Korva.ini");
   std::string data, master;
@@ -92,11 +93,38 @@ TEST(DemoSite, BuildsAProductFolderWithARealisticSite) {
   EXPECT_EQ(Count(d, "SELECT count(*) FROM 作業指示書表紙"), 2);
   EXPECT_GT(Count(d, "SELECT count(*) FROM 積算数量"), 0);
   EXPECT_GT(Count(d, "SELECT count(*) FROM 連続入力"), 0);
-  engine::Value last;
+  // The last recorded day is the last day the log holds, not the day asked
+  // for when the site did not work then.
+  engine::Value last, newest;
   ASSERT_TRUE(d.QueryValue(last, "SELECT 最終記録日 FROM 管理情報"));
-  EXPECT_EQ(last.AsText(), "2025/07/31");
+  ASSERT_TRUE(
+      d.QueryValue(newest, "SELECT max(日付) FROM 作業日誌", {}, engine::Value::Kind::Date));
+  EXPECT_EQ(last.AsText(), "2025/08/02");
+  EXPECT_EQ(newest.AsText(), last.AsText());
+  // Attendance codes count from C8, the first item of the workbook.
+  engine::Value first;
+  ASSERT_TRUE(
+      MasterDb.QueryValue(first, "SELECT XL出面報告書 FROM 職種 WHERE 工種CD=1 AND 職種CD=1"));
+  EXPECT_EQ(first.AsText(), "C8");
+  EXPECT_EQ(Count(MasterDb, "SELECT count(*) FROM 職種 WHERE XL出面報告書 IS NOT NULL"), 24);
+  EXPECT_EQ(Count(MasterDb, "SELECT count(*) FROM 職種 WHERE XL出面報告書='C31'"), 1);
+  EXPECT_EQ(Count(MasterDb, "SELECT count(*) FROM 職種 WHERE XL出面報告書='C7'"), 0);
   EXPECT_GT(Count(MasterDb, "SELECT count(*) FROM 業者"), 40);
   EXPECT_EQ(GetSyokushuFieldCount(), 6);
   DataDb.Close();
   MasterDb.Close();
+}
+
+// A site path the settings file could not give back whole is refused before
+// anything is made.
+TEST(DemoSite, RefusesAFolderTooDeepForTheSettingsFile) {
+  test::TempDir dir;
+  std::string deep = dir.File(std::string(60, 'd') + "/" + std::string(60, 'e'));
+  DemoOptions opt;
+  opt.months = 1;
+  ClearErr();
+  EXPECT_FALSE(MakeDemoSite(deep, opt));
+  EXPECT_NE(Err().description.find("127バイト"), std::string::npos) << Err().description;
+  EXPECT_FALSE(std::filesystem::exists(deep));
+  EXPECT_FALSE(DataDb.IsOpen());
 }

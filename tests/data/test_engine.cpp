@@ -112,7 +112,7 @@ TEST_F(EngineFile, CurrencyAndDatesKeepTheirKinds) {
                          {*Currency::Parse("0.2"), Value::DateText("2024/05/02")}));
   Recordset rs;
   RecordsetOptions opt;
-  opt.kinds = {{"計", Value::Kind::Currency}};
+  opt.kinds = {{"計", Value::Kind::Currency}, {"最終", Value::Kind::Date}};
   ASSERT_TRUE(db.OpenRecordset(rs, "SELECT SUM(人工) AS 計, MAX(日付) AS 最終 FROM 業者", {}, opt));
   EXPECT_EQ(rs.Field("計").kind(), Value::Kind::Currency);
   EXPECT_EQ(rs.Cur("計").ToString(), "0.3");
@@ -174,6 +174,34 @@ TEST_F(EngineFile, LongBinaryInChunks) {
   EXPECT_EQ(tail, (std::vector<uint8_t>{7, 9}));
   EXPECT_TRUE(back.Seek({Value(1)}));
   EXPECT_FALSE(back.Seek({Value(99)}));
+  // A new picture replaces the stored one: the first chunk of the edit
+  // starts the field afresh.
+  ASSERT_TRUE(back.Edit());
+  ASSERT_TRUE(back.AppendChunk("図", {1, 2}));
+  ASSERT_TRUE(back.AppendChunk("図", {3}));
+  ASSERT_TRUE(back.Update());
+  Recordset again;
+  ASSERT_TRUE(db.OpenTable(again, "業者"));
+  EXPECT_EQ(again.Field("図").AsBytes(), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST_F(EngineFile, TextsThatLookLikeDaysStayTexts) {
+  ASSERT_TRUE(db.Execute("INSERT INTO 業者 (業者名, 日付) VALUES ('2024-05-01', '2024-05-02')"));
+  Recordset rs;
+  ASSERT_TRUE(
+      db.OpenRecordset(rs,
+                       "SELECT Last(業者名) AS 名, max(日付) AS 最終, 業者名, 日付 FROM 業者 "
+                       "GROUP BY 業者名"));
+  EXPECT_EQ(rs.Field("名").kind(), Value::Kind::Text);
+  EXPECT_EQ(rs.Text("名"), "2024-05-01");
+  EXPECT_EQ(rs.Text("業者名"), "2024-05-01");
+  EXPECT_EQ(rs.Text("最終"), "2024-05-02");  // no declared type, not named a day
+  EXPECT_EQ(rs.Text("日付"), "2024/05/02");  // declared DATE
+  // The caller names a result column a day.
+  RecordsetOptions o;
+  o.kinds["最終"] = Value::Kind::Date;
+  ASSERT_TRUE(db.OpenRecordset(rs, "SELECT max(日付) AS 最終 FROM 業者", {}, o));
+  EXPECT_EQ(rs.Text("最終"), "2024/05/02");
 }
 
 TEST_F(EngineFile, LastTakesTheLastRowByDayThenInsertion) {
@@ -218,6 +246,50 @@ TEST_F(EngineFile, TransactionsCommitAndRollBackAcrossHandles) {
   ASSERT_TRUE(master.QueryValue(b, "SELECT count(*) FROM 補足"));
   EXPECT_EQ(a.AsLong(), 0);
   EXPECT_EQ(b.AsLong(), 1);
+}
+
+TEST_F(EngineFile, AFailedCommitLeavesTheTransactionOpenForARetryOrARollback) {
+  Database other;
+  ASSERT_TRUE(other.Create(dir.File("m.db")));
+  ASSERT_TRUE(other.Execute("CREATE TABLE 補足 (補足 TEXT)"));
+  db.Close();
+  other.Close();
+  Database data, master, reader;
+  Workspace ws;
+  ASSERT_TRUE(ws.OpenDatabase(data, dir.File("t.db")));
+  ASSERT_TRUE(ws.OpenDatabase(master, dir.File("m.db")));
+  data.SetBusyTimeout(50);
+  master.SetBusyTimeout(50);
+  ASSERT_TRUE(reader.Open(dir.File("t.db")));
+  auto count = [](Database& d, const char* sql) {
+    Value v;
+    EXPECT_TRUE(d.QueryValue(v, sql));
+    return v.AsLong();
+  };
+  for (bool retry : {true, false}) {
+    SCOPED_TRACE(retry ? "retry" : "roll back");
+    ASSERT_TRUE(ws.BeginTrans());
+    ASSERT_TRUE(data.Execute("INSERT INTO 業者 (業者名) VALUES ('x')"));
+    ASSERT_TRUE(master.Execute("INSERT INTO 補足 VALUES ('y')"));
+    // Another program reads the data file, so it cannot commit.
+    ASSERT_TRUE(reader.Execute("BEGIN"));
+    EXPECT_EQ(count(reader, "SELECT count(*) FROM 業者"), retry ? 0 : 1);
+    korva::ClearErr();
+    EXPECT_FALSE(ws.CommitTrans());
+    EXPECT_TRUE(IsLockError(korva::Err()));
+    EXPECT_TRUE(ws.InTransaction());
+    EXPECT_TRUE(data.InTransaction());
+    EXPECT_TRUE(master.InTransaction());
+    ASSERT_TRUE(reader.Execute("COMMIT"));
+    if (retry) {
+      ASSERT_TRUE(ws.CommitTrans());
+    } else {
+      ASSERT_TRUE(ws.Rollback());
+    }
+    EXPECT_FALSE(ws.InTransaction());
+    EXPECT_EQ(count(reader, "SELECT count(*) FROM 業者"), 1);
+    EXPECT_EQ(count(master, "SELECT count(*) FROM 補足"), 1);
+  }
 }
 
 TEST_F(EngineFile, TableDefinitionGrows) {

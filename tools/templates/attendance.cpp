@@ -1,6 +1,7 @@
 // The default attendance workbook (出面報告書, sheet 出面報告書): item names
-// in column C from row 7, closed by the 合計 row; period and cumulative
-// man-days in columns E and F.
+// in column C from row 7, closed by the 合計 row whose label stands in the
+// item column too (the item reader stops at the first text ending in 計);
+// period and cumulative man-days in columns E and F.
 #include "tools/templates/form_style.h"
 
 namespace korva::templates {
@@ -25,7 +26,9 @@ bool MakeAttendance(const std::string& path) {
     s.Text(r, 7, "", f.text);
   }
   const int total = 7 + items;
-  s.Merge(total, 2, total, 4, "合　計", f.header);
+  // Columns B to D look as one cell: B empty, the label merged over C:D.
+  s.Fill(total, 2, total, 2, f.header);
+  s.Merge(total, 3, total, 4, "合　計", f.header);
   s.Formula(total, 5, "=SUM(E7:E" + std::to_string(total - 1) + ")", f.total);
   s.Formula(total, 6, "=SUM(F7:F" + std::to_string(total - 1) + ")", f.total);
   s.Text(total, 7, "", f.text);
