@@ -80,6 +80,14 @@ F010_初期設定::F010_初期設定(QWidget* parent)
                        static_cast<QWidget*>(ui_->imSuuryou)})
     box->installEventFilter(this);
   SetUpGrids();
+  // The grids keep the width of their columns; the quantities' lists and
+  // floor grid take the tab's spare height.
+  ui_->spTou->setMaximumWidth(ui_->spTou->ColWidthToPixels(44));
+  ui_->spSyoshiki->setMaximumWidth(ui_->spSyoshiki->ColWidthToPixels(34));
+  ui_->layTab0->setAlignment(ui_->spTou, Qt::AlignLeft);
+  ui_->layTab1->setAlignment(ui_->spSyoshiki, Qt::AlignLeft);
+  for (int row : {3, 4, 5})
+    ui_->layTab5->setRowStretch(row, 1);
   WireControls();
   ui_->cmdClose->setDefault(true);
   resize(820, 600);
