@@ -197,6 +197,8 @@ using FloorQuantities = std::array<Currency, 40>;
 [[nodiscard]] int SelKousyuRows(int 工種CD);
 [[nodiscard]] bool SelSyokushu(Recordset& rs, int 工種CD, int 職種CD);
 [[nodiscard]] std::string SelSyokushuName(int 職種CD);
+// The trade name of (工種CD, 職種CD); an empty text when there is none.
+[[nodiscard]] std::string SelSyokushuName(int 工種CD, int 職種CD);
 [[nodiscard]] long SelSyokushuCD(int 工種CD, const std::string& 職種名);
 [[nodiscard]] bool UpdSyokushu(int 工種CD, int 職種CD, const std::string& XL工事報告書,
                                const std::string& XL出面報告書, const std::string& XL任意帳票,

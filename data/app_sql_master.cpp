@@ -99,6 +99,14 @@ std::string SelSyokushuName(int 職種CD) {
   return v.AsText();
 }
 
+std::string SelSyokushuName(int 工種CD, int 職種CD) {
+  Value v;
+  if (!ValueOf("SelSyokushuName", MasterDb, v,
+               "SELECT [職種名] FROM [職種] WHERE [工種CD]=? AND [職種CD]=?", {工種CD, 職種CD}))
+    return {};
+  return v.AsText();
+}
+
 long SelSyokushuCD(int 工種CD, const std::string& 職種名) {
   return LongOf("SelSyokushuCD",
                 "SELECT [職種CD] FROM [職種] WHERE [工種CD]=? AND RTRIM([職種名])=?",
