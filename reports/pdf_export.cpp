@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/engine/errinfo.h"
+#include "reports/xlsx/xlsx.h"
 
 extern char** environ;
 
@@ -106,6 +107,21 @@ bool RunProgram(const std::vector<std::string>& args, int& status) {
   }
 }
 
+// The workbook as it prints: a copy without its hidden sheets (the office
+// would print those too).
+bool PrintCopy(const fs::path& workbook, const fs::path& copy) {
+  xlsx::Application app;
+  app.SetDisplayAlerts(false);
+  xlsx::Workbook* wb = app.Workbooks().Open(workbook.string(), true);
+  if (!wb) return false;
+  for (int i = wb->WorksheetCount(); i >= 1; --i) {
+    xlsx::Worksheet* ws = wb->Worksheets(i);
+    if (ws && !ws->Visible() && !ws->Delete()) return false;
+  }
+  wb->SetSaved(false);
+  return wb->Close(true, copy.string());
+}
+
 }  // namespace
 
 std::string OfficeProgram() {
@@ -133,7 +149,8 @@ bool ConvertToPdf(const std::string& workbook, const std::string& pdf) {
   ScratchFolder scratch;
   if (scratch.Path().empty()) return Fail("作業フォルダを作成できません.");
   std::error_code ec;
-  const fs::path source = fs::absolute(workbook, ec);
+  const fs::path source = scratch.Path() / fs::path(workbook).filename();
+  if (!PrintCopy(workbook, source)) return false;
   const fs::path out = scratch.Path() / "out";
   int status = 0;
   const bool ran =
