@@ -1,5 +1,6 @@
 #include "worklog/worklog_links.h"
 
+#include "reports/worklog_report.h"
 #include "worklog/b050_daily_input.h"
 #include "worklog/b060_breakdown.h"
 #include "worklog/b070_productivity.h"
@@ -32,11 +33,16 @@ int ShowCumulativeDeliveries(QWidget* parent, int 棟区分, int 職種CD, const
   return B090_搬出入累計::Display(parent, 棟区分, 職種CD, 職種名, day);
 }
 
-// Screens of later work answer "not confirmed" until they land.
-
-int PrintWorkLog(QWidget*, int, const std::string&) {
-  return 0;
+// The report opens the finished workbook (or its PDF) through the service
+// interface; -1 when it did.
+int PrintWorkLog(QWidget*, int 棟区分, const std::string& 棟名) {
+  reports::ReportOptions options;
+  if (!reports::AskPdf(options)) return 0;
+  const auto result = 帳票_作業日誌::OutputReport(Tou{棟区分, 棟名}, options);
+  return result == reports::RunResult::Done ? -1 : 0;
 }
+
+// Screens of later work answer "not confirmed" until they land.
 
 bool OpenInstructionScreen(int, int, const std::string&) {
   return false;

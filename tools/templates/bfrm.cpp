@@ -7,16 +7,16 @@ namespace korva::templates {
 
 namespace {
 
-// Columns D to J of a row: "hh : mm ～ hh : mm".
+// Columns D to J of a row: "hh : mm ～ hh : mm"; minutes keep two digits.
 void TimeCells(Form& s, int row) {
   const Formats& f = s.F();
   s.Text(row, 4, "", f.centre);
   s.Text(row, 5, ":", f.centre);
-  s.Text(row, 6, "", f.centre);
+  s.Text(row, 6, "", f.minute);
   s.Text(row, 7, "～", f.centre);
   s.Text(row, 8, "", f.centre);
   s.Text(row, 9, ":", f.centre);
-  s.Text(row, 10, "", f.centre);
+  s.Text(row, 10, "", f.minute);
 }
 
 void CoverTargets(Form& s) {

@@ -37,6 +37,8 @@ Formats MakeFormats(lxw_workbook* book) {
   format_set_bg_color(f.label, 0xF2F2F2);
   f.text = Boxed(book, 9, LXW_ALIGN_LEFT);
   f.centre = Boxed(book, 9, LXW_ALIGN_CENTER);
+  f.minute = Boxed(book, 9, LXW_ALIGN_CENTER);
+  format_set_num_format(f.minute, "00;-00;00;@");
   f.small = Boxed(book, 8, LXW_ALIGN_LEFT);
   format_set_shrink(f.small);
   f.number = Boxed(book, 9, LXW_ALIGN_RIGHT);

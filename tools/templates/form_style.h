@@ -18,6 +18,7 @@ struct Formats {
   lxw_format* label;    // boxed caption
   lxw_format* text;     // boxed text, left
   lxw_format* centre;   // boxed text, centred
+  lxw_format* minute;   // boxed, centred, two-digit minutes ("05", "00")
   lxw_format* small;    // boxed small text, shrinks to fit
   lxw_format* number;   // boxed figure, zero shown empty
   lxw_format* total;    // boxed bold figure

@@ -1,0 +1,149 @@
+// The instruction sheet workbook: cover, pages of ten rows below manual
+// breaks, the sheet it opens on, and what a spreadsheet program prints.
+#include "instruction_seed.h"
+#include "report_fixture.h"
+
+namespace korva::test {
+
+namespace {
+
+class InstructionReport : public ReportTest {
+ protected:
+  std::string Run(bool fromCover) {
+    EXPECT_EQ(帳票_作業指示書::PrintSijisyo(Tou{1, "A棟"}, fromCover, options),
+              reports::RunResult::Done);
+    EXPECT_TRUE(services.Texts().empty()) << services.Texts()[0];
+    return Working("コルバ");
+  }
+};
+
+struct SheetState {
+  std::vector<std::string> names;
+  std::vector<bool> visible;
+  std::string active;
+  int breaks = -1;
+};
+
+SheetState Sheets(const std::string& path) {
+  SheetState s;
+  xlsx::Application app;
+  xlsx::Workbook* wb = app.Workbooks().Open(path, true);
+  if (!wb) return s;
+  for (int i = 1; i <= wb->WorksheetCount(); ++i) {
+    s.names.push_back(wb->Worksheets(i)->Name());
+    s.visible.push_back(wb->Worksheets(i)->Visible());
+  }
+  if (wb->ActiveSheet()) s.active = wb->ActiveSheet()->Name();
+  if (xlsx::Worksheet* out = wb->Worksheets("作業指示書2")) s.breaks = out->HPageBreaks().Count();
+  return s;
+}
+
+}  // namespace
+
+TEST_F(InstructionReport, ElevenRowsGiveTwoPagesAndTheCoverItsCells) {
+  ASSERT_TRUE(SeedSiji(11));
+  ASSERT_TRUE(SeedCover());
+  const std::string path = Run(false);
+  EXPECT_EQ(services.Opened(), std::vector<std::string>{path});
+  const SheetState s = Sheets(path);
+  ASSERT_EQ(s.names, (std::vector<std::string>{"作業指示書2", "作業指示書表紙", "作業指示書"}));
+  EXPECT_EQ(s.visible, (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(s.active, "作業指示書2");
+  EXPECT_EQ(s.breaks, 1);
+
+  const xlsx::Array p = ReadBlock(path, "作業指示書2", "A1", "I116");
+  ASSERT_EQ(p.Rows(), 116);
+  for (int top : {0, 58}) {
+    EXPECT_EQ(p(top + 7, 1).AsText(), kTitle) << top;
+    EXPECT_EQ(p(top + 6, 4).AsText(), kHeading) << top;
+  }
+  // Row 1 of page 1 in block rows 10 to 13.
+  EXPECT_EQ(p(10, 1).AsText(), "業者1");
+  EXPECT_EQ(p(10, 3).AsText(), "鳶工");
+  EXPECT_EQ(p(13, 1).AsText(), "責任者1");
+  EXPECT_EQ(p(13, 2).AsReal(), 1.0);
+  EXPECT_EQ(p(10, 4).AsText(), "2F柱組立1");
+  EXPECT_EQ(p(10, 5).AsText(), "注記1");
+  EXPECT_EQ(p(10, 7).AsText(), "安全1");
+  EXPECT_EQ(p(13, 4).AsText(), "片付け");
+  // Row 10 (型枠大工, work type 4) ends page 1; row 11 opens page 2.
+  EXPECT_EQ(p(55, 1).AsText(), "業者10");
+  EXPECT_EQ(p(55, 3).AsText(), "型枠大工");
+  EXPECT_EQ(p(68, 1).AsText(), "業者11");
+  EXPECT_EQ(p(68, 3).AsText(), "鉄筋工");
+  EXPECT_EQ(p(71, 2).AsReal(), 11.0);
+  EXPECT_TRUE(p(73, 1).IsNull());  // the rest of page 2 stays empty
+
+  const xlsx::Array c = ReadBlock(path, "作業指示書表紙", "A1", "Q56");
+  ASSERT_EQ(c.Rows(), 56);
+  EXPECT_EQ(c(5, 3).AsText(), kTitle);
+  EXPECT_EQ(c(5, 12).AsText(), kHeading);
+  EXPECT_EQ(c(7, 3).AsText(), "無災害");
+  EXPECT_EQ(c(11, 3).AsText(), "品質第一");
+  EXPECT_EQ(c(15, 16).AsText(), "青");
+  EXPECT_EQ(c(19, 3).AsText(), "丸山建材");
+  EXPECT_EQ(c(19, 11).AsReal(), 3.0);
+  EXPECT_EQ(c(19, 12).AsText(), "25tラフター");
+  EXPECT_EQ(c(19, 16).AsText(), "佐藤");
+  EXPECT_EQ(c(27, 3).AsText(), "最後の業者");
+  EXPECT_EQ(c(35, 3).AsText(), "安全大会");
+  EXPECT_EQ(c(35, 11).AsText(), "全員参加");
+}
+
+TEST_F(InstructionReport, OpensOnTheSheetItWasPrintedFrom) {
+  // Without pages the cover is the only visible sheet, from either screen.
+  for (bool fromCover : {false, true}) {
+    const std::string path = Run(fromCover);
+    const SheetState s = Sheets(path);
+    EXPECT_EQ(s.names, (std::vector<std::string>{"作業指示書表紙", "作業指示書"}));
+    EXPECT_EQ(s.active, "作業指示書表紙") << fromCover;
+    EXPECT_EQ(flg_Hyoushi, fromCover);
+  }
+  ASSERT_TRUE(SeedSiji(3));
+  for (bool fromCover : {false, true}) {
+    const SheetState s = Sheets(Run(fromCover));
+    EXPECT_EQ(s.active, fromCover ? "作業指示書表紙" : "作業指示書2");
+    EXPECT_EQ(s.breaks, 0);
+  }
+}
+
+TEST_F(InstructionReport, BuildingWithoutCoverRowKeepsTheFormsCells) {
+  const std::string path = Run(false);
+  const xlsx::Array c = ReadBlock(path, "作業指示書表紙", "A1", "Q56");
+  ASSERT_EQ(c.Rows(), 56);
+  EXPECT_EQ(c(5, 3).AsText(), kTitle);
+  EXPECT_EQ(c(5, 12).AsText(), kHeading);
+  EXPECT_EQ(c(5, 2).AsText(), "工事名称");
+  EXPECT_EQ(c(18, 3).AsText(), "搬入業者");
+  EXPECT_TRUE(c(7, 3).IsNull());
+}
+
+TEST_F(InstructionReport, PrintsOnePagePerBlockAndMinutesWithTwoDigits) {
+  if (!HaveTool("soffice") || !HaveTool("pdftotext"))
+    GTEST_SKIP() << "LibreOffice or poppler missing";
+  ASSERT_TRUE(SeedSiji(11));
+  ASSERT_TRUE(SeedCover());
+  options.pdf = true;
+  ASSERT_EQ(帳票_作業指示書::PrintSijisyo(Tou{1, "A棟"}, false, options), reports::RunResult::Done);
+  EXPECT_TRUE(services.Texts().empty()) << services.Texts()[0];
+  const std::string pdf = (site / "コルバ.pdf").string();
+  EXPECT_EQ(services.Opened(), std::vector<std::string>{pdf});
+  ASSERT_TRUE(fs::exists(Working("コルバ")));
+  // The hidden page template is not printed: the first page, then the cover.
+  const auto pages = PdfPages(dir, pdf);
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_NE(pages[0].find("業者10"), std::string::npos);
+  EXPECT_EQ(pages[0].find("業者11"), std::string::npos);
+  EXPECT_NE(pages[1].find("業者11"), std::string::npos);
+  EXPECT_NE(pages[1].find("本町ビル新築工事"), std::string::npos);
+  EXPECT_NE(pages[2].find("丸山建材"), std::string::npos);
+
+  ShownSheet cover(dir, Working("コルバ"), "作業指示書表紙");
+  ASSERT_TRUE(cover.Loaded());
+  EXPECT_EQ(cover.At(19, 4), "8");
+  EXPECT_EQ(cover.At(19, 6), "00");
+  EXPECT_EQ(cover.At(19, 10), "05");
+  EXPECT_EQ(cover.At(35, 10), "30");
+}
+
+}  // namespace korva::test
