@@ -108,7 +108,7 @@ void DayBoxes::TakeTypedDay() {
   }
   // No such day in the chosen month: refused, the box keeps what it held.
   QApplication::beep();
-  day_->setText(widgets::DateBox::PartText(DateBox::Part::Day, day_->Date().value_or(QDate())));
+  day_->setText(DateBox::PartText(DateBox::Part::Day, day_->Date().value_or(QDate())));
 }
 
 void DayBoxes::Picked(const QDate& day) {

@@ -156,10 +156,7 @@ bool IsRegularReadableFile(const std::string& path) {
   return S_ISREG(st.st_mode);
 }
 
-}  // namespace
-
-namespace {
-
+// The generation of the next open or close of a database.
 uint64_t NextGeneration() {
   static uint64_t last = 0;
   return ++last;
