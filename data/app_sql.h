@@ -116,7 +116,10 @@ enum class NisshiMode { Daily = 0, Vehicles = 1, MainWorks = 2, Memo = 3, Temper
                                    const std::array<std::string, 4>& 内容);
 // Deletes every row of the building's day, the fixed staff's included.
 [[nodiscard]] bool DelNisshi(int 棟区分, const std::string& day);
-// Deletes the row of one trade of the building's day.
+// Erases one trade of the building's day: deletes its row; of the
+// day-information trade (11, 65) only the man-day entries are emptied
+// (人工合計, 人工n, 常傭n, 階n, 補足n, 内容CDn, 内容n, 表示n), the day's weather,
+// temperatures, memo lines and main works stay.
 [[nodiscard]] bool DelNisshiSyokushu(int 棟区分, const std::string& day, int 工種CD, int 職種CD);
 // Totals of the building's trades outside the format: the day's man-days and
 // vehicles (人工合計の合計, 特殊の合計 … 小型の合計), and the man-days up to
@@ -209,9 +212,12 @@ using FloorQuantities = std::array<Currency, 40>;
 [[nodiscard]] bool DelSyokushu(int 工種CD, int 職種CD);
 [[nodiscard]] bool SelNisshiSyoshiki(Recordset& rs);
 
-// The work-log format as two tables, row r at index r-1: at most 65 rows
-// read; the closing trade (11, 65) ends the reading and becomes row 66, and
-// row 65 then holds the closing entry ("", "完了工事"; codes 0, 0, 0).
+// The work-log format as two tables laid out as the work log grid, row r at
+// index r-1: the i-th format row in row i up to row 64 (rows past the 64th
+// are left out), the day-information trade (11, 65) in row 66 with its own
+// place in the order left empty, and row 65 the closing entry ("",
+// "完了工事"; codes 0, 0, 0). A format of at most 64 rows without (11, 65)
+// gives only its rows.
 struct SyoshikiName {
   std::string 工種名;
   std::string 職種名;

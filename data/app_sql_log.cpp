@@ -161,6 +161,17 @@ bool DelNisshi(int 棟区分, const std::string& day) {
 }
 
 bool DelNisshiSyokushu(int 棟区分, const std::string& day, int 工種CD, int 職種CD) {
+  if (工種CD == 11 && 職種CD == 65) {
+    // The employees' row carries the day's weather, temperatures, memo lines
+    // and main works: erasing the trade empties its man-day entries only.
+    Fields f = DailyFields(NisshiRow{});
+    std::erase_if(f, [](const auto& field) { return field.first == "業者名"; });
+    Params p;
+    std::string sql = "UPDATE [作業日誌] SET " + SetList(f, p) +
+                      " WHERE [棟区分]=? AND [日付]=? AND [工種CD]=? AND [職種CD]=?";
+    p.insert(p.end(), {BuildingText(棟区分), D(day), 工種CD, 職種CD});
+    return Runner("DelNisshiSyokushu", DataDb, sql, p);
+  }
   return Runner("DelNisshiSyokushu", DataDb,
                 "DELETE FROM [作業日誌] WHERE [棟区分]=? AND [日付]=? AND [工種CD]=? AND "
                 "[職種CD]=?",

@@ -1,5 +1,7 @@
 // AppSql on the master database: work types, trades, the work-log format,
 // floors, units, contractors and the phrase lists.
+#include <optional>
+
 #include "data/app_sql.h"
 #include "data/app_sql_detail.h"
 
@@ -133,25 +135,33 @@ bool SelNisshiSyoshikiAry(std::vector<SyoshikiName>& names, std::vector<Syoshiki
   codes.clear();
   Recordset rs;
   if (!Reader("SelNisshiSyoshikiAry", MasterDb, rs, kSyoshikiSql, {})) return false;
-  bool closed = false;
-  for (; !rs.Eof() && names.size() < 65; rs.MoveNext()) {
+  // Laid out as the work log grid: the i-th format row in row i, the
+  // day-information trade in row 66 (its place in the order stays empty).
+  constexpr size_t kTrades = 64;
+  std::optional<std::pair<SyoshikiName, SyoshikiCode>> tenki;
+  bool surplus = false;
+  for (size_t i = 1; !rs.Eof(); rs.MoveNext(), ++i) {
     SyoshikiName n{rs.Text("工種名"), rs.Text("職種名")};
     SyoshikiCode c{static_cast<int>(rs.Long("工種CD")), static_cast<int>(rs.Long("職種CD")),
                    static_cast<int>(rs.Long("行番"))};
-    if (c.工種CD == 11 && c.職種CD == 65) {
-      names.resize(66);
-      codes.resize(66);
-      names[65] = n;
-      codes[65] = c;
-      closed = true;
-      break;
+    const bool isTenki = c.工種CD == 11 && c.職種CD == 65;
+    if (isTenki && !tenki) tenki.emplace(n, c);
+    if (i > kTrades) {
+      surplus = surplus || !isTenki;
+      continue;
     }
-    names.push_back(n);
-    codes.push_back(c);
+    names.push_back(isTenki ? SyoshikiName{} : n);
+    codes.push_back(isTenki ? SyoshikiCode{} : c);
   }
-  if (closed) {
-    names[64] = SyoshikiName{"", "完了工事"};
-    codes[64] = SyoshikiCode{};
+  // A short format without the day-information trade gives only its rows.
+  if (!tenki && !surplus) return true;
+  names.resize(kTrades + 1);
+  codes.resize(kTrades + 1);
+  names[kTrades] = SyoshikiName{"", "完了工事"};
+  codes[kTrades] = SyoshikiCode{};
+  if (tenki) {
+    names.push_back(tenki->first);
+    codes.push_back(tenki->second);
   }
   return true;
 }

@@ -43,9 +43,12 @@ bool SelNisshiDays(Recordset& rs, int 棟区分) {
 
 namespace {
 
-// Day totals of one building per trade, with running sums in day order.
+// Day totals of one building per trade, with running sums in day order. It
+// belongs to one opening of the data file (its generation: a connection's
+// address can come back for another site's file, whose change counters start
+// afresh) and to the file's state when it was read.
 struct RuikeiIndex {
-  const void* handle = nullptr;
+  uint64_t generation = 0;
   int 棟区分 = -1;
   int64_t dataVersion = -1;
   int64_t changes = -1;
@@ -57,7 +60,7 @@ struct RuikeiIndex {
   std::vector<Trade> trades;
 
   bool Current(int building, int64_t version) const {
-    return handle == DataDb.Handle() && 棟区分 == building && dataVersion == version &&
+    return generation == DataDb.Generation() && 棟区分 == building && dataVersion == version &&
            changes == DataDb.TotalChanges();
   }
 };
@@ -92,7 +95,7 @@ bool BuildIndex(RuikeiIndex& index, int 棟区分, int64_t version) {
     t.days.push_back(day->ToDayNumber());
     t.runningSum.push_back(before + rs.Cur("人工合計の合計"));
   }
-  index.handle = DataDb.Handle();
+  index.generation = DataDb.Generation();
   index.棟区分 = 棟区分;
   index.dataVersion = version;
   index.changes = DataDb.TotalChanges();

@@ -123,6 +123,20 @@ void B010_作業日誌::OnToolbar(int button) {
 
 void B010_作業日誌::MainWorks() {
   (void)worklog::ShowMainWorks(this, tou_.棟区分, day_);
+  // The dialog keeps the day's weather and temperatures on the
+  // day-information row: take them up again, so that the next memo or
+  // temperature saved from the grid writes them back unchanged.
+  std::string tenki;
+  int hi = 0, lo = 0;
+  if (!AppSql::SelTenki(std::to_string(tou_.棟区分), day_, tenki, hi, lo)) {
+    TableError("作業日誌", kReadFailed);
+    return;
+  }
+  tenki_ = tenki;
+  kionHi_ = hi;
+  kionLo_ = lo;
+  sp_->SetText(9, kRowKion, std::to_string(kionHi_));
+  sp_->SetText(10, kRowKion, std::to_string(kionLo_));
 }
 
 void B010_作業日誌::PrintNisshi() {
@@ -163,6 +177,11 @@ void B010_作業日誌::Deliveries(int row) {
 
 void B010_作業日誌::RightClick(int col, int row) {
   if (row < 1) return;
+  // The popup acts on the selection: a click outside it selects the cell
+  // clicked first.
+  if (col >= 1 && (row < sp_->SelBlockRow() || row > sp_->SelBlockRow2() ||
+                   col < sp_->SelBlockCol() || col > sp_->SelBlockCol2()))
+    sp_->SetActiveCell(col, row);
   if (col >= 9 && col <= 12) Deliveries(row);
   if (col == 3 && row != kRowKanryou) Popup()->popup(QCursor::pos());
 }
@@ -170,10 +189,10 @@ void B010_作業日誌::RightClick(int col, int row) {
 // ---- Empty days ----
 
 int B010_作業日誌::CheckNinku() const {
-  // The fixed staff do not make a day worth keeping, wherever the format
-  // places them.
+  // Every trade of the format counts but the fixed staff, who do not make a
+  // day worth keeping, wherever the format places them.
   Currency sum;
-  for (int r = 1; r <= 62; ++r)
+  for (int r = 1; r <= 64; ++r)
     if (!IsKotei(sp_->GetText(7, r).toInt(), sp_->GetText(8, r).toInt()))
       sum += NumberOf(sp_->GetValue(3, r));
   return sum == Currency() ? -1 : 0;
@@ -193,7 +212,7 @@ void B010_作業日誌::DeleteNisshi(int 棟区分, const std::string& day) {
 // ---- Changing the shown day ----
 
 void B010_作業日誌::LeaveDay() {
-  if (dayChanged_) (void)worklog::ShowMainWorks(this, tou_.棟区分, day_);
+  if (dayChanged_) MainWorks();
   if (CheckNinku() == -1) DeleteNisshi(tou_.棟区分, day_);
 }
 
@@ -366,7 +385,7 @@ void B010_作業日誌::closeEvent(QCloseEvent* event) {
 }
 
 void B010_作業日誌::Closing() {
-  if (NippouEntered) (void)worklog::ShowMainWorks(this, tou_.棟区分, day_);
+  if (NippouEntered) MainWorks();
   goOn_ = worklog::Today() > day_;
   if (CheckNinku() == -1) {
     DeleteNisshi(tou_.棟区分, day_);

@@ -1,6 +1,8 @@
 #include "worklog/day_boxes.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 
 #include "app/widgets/date_box.h"
@@ -62,6 +64,15 @@ void DayBoxes::YearChanged() {
   if (year_->IsNull()) return;
   weekday_->setText(WeekdayLabel(QDate()));
   if (loaded_ && !picking_) edited_ = true;
+  // A year typed into the year box is the chosen year: the month box, whose
+  // year and month form the day, follows it.
+  const auto year = year_->Date();
+  const auto month = month_->Date();
+  if (month && month->year() != year->year()) {
+    const QDate first(year->year(), month->month(), 1);
+    month_->SetDate(
+        QDate(first.year(), first.month(), std::min(month->day(), first.daysInMonth())));
+  }
 }
 
 void DayBoxes::MonthChanged() {
@@ -70,12 +81,34 @@ void DayBoxes::MonthChanged() {
   const auto month = month_->Date();
   if (!month) return;
   year_->SetDate(*month);
-  weekday_->setText(WeekdayLabel(day_->IsNull() ? QDate() : *month));
+  weekday_->setText(WeekdayLabel(day_->IsNull() ? QDate() : Chosen(day_->Date()->day())));
 }
 
 void DayBoxes::DayChanged() {
   if (year_->IsNull()) return;
-  weekday_->setText(WeekdayLabel(day_->Date().value_or(QDate())));
+  weekday_->setText(WeekdayLabel(day_->IsNull() ? QDate() : Chosen(day_->Date()->day())));
+}
+
+QDate DayBoxes::Chosen(int number) const {
+  const auto month = month_->Date();
+  if (!month) return {};
+  return QDate(month->year(), month->month(), number);
+}
+
+void DayBoxes::TakeTypedDay() {
+  const QString typed = day_->text().normalized(QString::NormalizationForm_KC).trimmed();
+  bool ok = false;
+  const int number = typed.toInt(&ok);
+  // Empty or not a number: the box's own rules apply.
+  if (typed.isEmpty() || !ok) return;
+  const QDate day = Chosen(number);
+  if (day.isValid()) {
+    day_->SetDate(day);
+    return;
+  }
+  // No such day in the chosen month: refused, the box keeps what it held.
+  QApplication::beep();
+  day_->setText(DateBox::PartText(DateBox::Part::Day, day_->Date().value_or(QDate())));
 }
 
 void DayBoxes::Picked(const QDate& day) {
@@ -92,14 +125,21 @@ bool DayBoxes::eventFilter(QObject* watched, QEvent* event) {
     day_->ClearDate();
     edited_ = false;
   }
+  // A typed day number is a day of the chosen year and month, taken before
+  // the box ends the edit on its own (which would read it in the month the
+  // box held, or today's).
+  if (watched == day_) {
+    const bool enter = event->type() == QEvent::KeyPress &&
+                       (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+    if (enter || event->type() == QEvent::FocusOut) TakeTypedDay();
+  }
   return QObject::eventFilter(watched, event);
 }
 
 std::optional<std::string> DayBoxes::Check() {
   if (!CheckYearMonth(*year_, *month_)) return std::nullopt;
-  const QDate month = *month_->Date();
-  const int number = day_->IsNull() ? 0 : day_->Date()->day();
-  const QDate day(month.year(), month.month(), number);
+  const QDate day = Chosen(day_->IsNull() ? 0 : day_->Date()->day());
   day_->SetDate(day);
   if (!day.isValid()) {
     ShowMsg(kDayInvalid, MsgIcon::Error);

@@ -4,6 +4,7 @@
 // dialogs; the new-entry dialog keeps its boxes equal itself.
 #pragma once
 
+#include <QDate>
 #include <QObject>
 
 #include <optional>
@@ -47,7 +48,12 @@ class DayBoxes final : public QObject {
   void YearChanged();
   void MonthChanged();
   void DayChanged();
-  void Picked(const class QDate& day);
+  void Picked(const QDate& day);
+  // The day `number` of the chosen year and month (the month box's); invalid
+  // when that month has no such day.
+  QDate Chosen(int number) const;
+  // Reads the number typed into the day box as a day of the chosen month.
+  void TakeTypedDay();
 
   widgets::DateBox* year_;
   widgets::DateBox* month_;

@@ -145,6 +145,12 @@ bool IsRegularReadableFile(const std::string& path) {
   return S_ISREG(st.st_mode);
 }
 
+// The generation of the next open or close of a database.
+uint64_t NextGeneration() {
+  static uint64_t last = 0;
+  return ++last;
+}
+
 }  // namespace
 
 Database::~Database() {
@@ -184,6 +190,7 @@ bool Database::Open(const std::string& path, bool readOnly) {
     SetErr(code, "データベースファイルとして開けません: " + path + " (" + msg + ")", kEngineSource);
     return false;
   }
+  generation_ = NextGeneration();
   return true;
 }
 
@@ -209,6 +216,7 @@ bool Database::Create(const std::string& path) {
     Close();
     return false;
   }
+  generation_ = NextGeneration();
   return true;
 }
 
@@ -255,12 +263,14 @@ void Database::Close() {
   if (db_ != nullptr) sqlite3_close_v2(db_);
   db_ = nullptr;
   path_.clear();
+  generation_ = NextGeneration();
 }
 
 void Database::Swap(Database& other) noexcept {
   std::swap(db_, other.db_);
   std::swap(path_, other.path_);
   std::swap(cache_, other.cache_);
+  std::swap(generation_, other.generation_);
 }
 
 sqlite3_stmt* Database::Prepare(const std::string& rawSql) {

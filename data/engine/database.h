@@ -89,6 +89,11 @@ class Database {
   // Rows changed by this connection since it opened (any INSERT, UPDATE or
   // DELETE moves it).
   int64_t TotalChanges() const;
+  // Names this opening of a file: every Open, Create and Close gives a number
+  // never given before in the process (Swap exchanges them with the files).
+  // Whatever is kept about an open file is valid only while it is unchanged;
+  // a handle's address can come back for another file.
+  uint64_t Generation() const { return generation_; }
 
  private:
   friend class Recordset;
@@ -100,6 +105,7 @@ class Database {
 
   sqlite3* db_ = nullptr;
   std::string path_;
+  uint64_t generation_ = 0;
   std::map<std::string, sqlite3_stmt*> cache_;
 };
 

@@ -2,6 +2,7 @@
 // validation.
 #include <QComboBox>
 #include <QLabel>
+#include <QTest>
 
 #include "worklog/b020_new_entry.h"
 #include "worklog/b040_any_day.h"
@@ -15,6 +16,60 @@ using DialogTest = WorkLogTest;
 
 QString Label(QWidget& d, const char* name) {
   return d.findChild<QLabel*>(name)->text();
+}
+
+// Types into a date box as the user does: into the box, its text replaced,
+// then on to the next box with Tab.
+void TypeInto(QWidget& d, const char* box, const QString& text) {
+  widgets::DateBox* b = Box(d, box);
+  b->setFocus();
+  QCoreApplication::processEvents();
+  QTest::keyClick(b, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(b, text);
+  QTest::keyClick(b, Qt::Key_Tab);
+  QCoreApplication::processEvents();
+}
+
+// A day typed into the any-day or move dialog: month, year, then the day.
+struct TypedDay {
+  const char* month;
+  const char* year;
+  const char* day;
+  const char* weekday;  // the label after the day
+  const char* chosen;   // the day OK takes; null: refused
+};
+
+constexpr TypedDay kTypedDays[] = {
+    {"1", "2024", "31", "（水）", "2024/01/31"},   {"2", "2024", "29", "（木）", "2024/02/29"},
+    {"2", "2023", "29", "（　）", nullptr},        {"4", "2024", "31", "（　）", nullptr},
+    {"11", "R5", "30", "（木）", "2023/11/30"},
+};
+
+// Types the day into a shown dialog and presses OK; the dialog hands back
+// the day through `chosen`.
+template <typename D>
+void CheckTypedDays(ScriptedServices& svc, std::function<std::unique_ptr<D>()> make) {
+  for (const TypedDay& t : kTypedDays) {
+    SCOPED_TRACE(t.day + std::string(" ") + t.month + " " + t.year);
+    svc.ClearMessages();
+    std::unique_ptr<D> d = make();
+    d->show();
+    d->activateWindow();
+    TypeInto(*d, "imMonth", QString::fromUtf8(t.month));
+    TypeInto(*d, "imYear", QString::fromUtf8(t.year));
+    TypeInto(*d, "imDay", QString::fromUtf8(t.day));
+    EXPECT_EQ(Label(*d, "lblWeek").toStdString(), t.weekday);
+    ClickOk(*d);
+    if (t.chosen != nullptr) {
+      EXPECT_TRUE(svc.Messages().empty()) << svc.Texts().front();
+      EXPECT_EQ(d->result(), QDialog::Accepted);
+      EXPECT_EQ(d->Day(), t.chosen);
+    } else {
+      EXPECT_EQ(svc.Texts(), std::vector<std::string>{"日欄が正常に入力されていません．"});
+      EXPECT_TRUE(Box(*d, "imDay")->IsNull());
+      EXPECT_TRUE(d->isVisible());
+    }
+  }
 }
 
 TEST_F(DialogTest, NewEntryProposesTomorrowAndHandsBackDefaults) {
@@ -40,7 +95,7 @@ TEST_F(DialogTest, NewEntryProposesTomorrowAndHandsBackDefaults) {
   EXPECT_EQ(d.Tenki(), "");
   EXPECT_EQ(d.KionHi(), 0);
   EXPECT_EQ(d.KionLo(), 0);
-  d.grab().save("/tmp/worklog_b020.png");
+  EXPECT_TRUE(d.grab().save(QString::fromStdString(dir.File("worklog_b020.png"))));
 
   Box(d, "imYear")->ClearDate();
   EXPECT_EQ(d.DataCheck(), 0);
@@ -73,7 +128,25 @@ TEST_F(DialogTest, AnyDayStartsOnThisMonthAndChecksTheDay) {
   PickDay(d, "2024/06/05");
   EXPECT_EQ(d.DataCheck(), -1);
   EXPECT_EQ(d.Day(), "2024/06/05");
-  d.grab().save("/tmp/worklog_b040.png");
+  EXPECT_TRUE(d.grab().save(QString::fromStdString(dir.File("worklog_b040.png"))));
+}
+
+TEST_F(DialogTest, ATypedDayIsADayOfTheChosenYearAndMonth) {
+  for (const TypedDay& t : kTypedDays)
+    if (t.chosen != nullptr) Put(t.chosen, 4, 10, "1.0");
+  CheckTypedDays<B040_任意日編集>(svc,
+                                  [] { return std::make_unique<B040_任意日編集>(nullptr, 0); });
+  ASSERT_TRUE(DataDb.Execute("DELETE FROM [作業日誌]"));
+  // Each move takes the source's trade to the typed day.
+  CheckTypedDays<B045_移動>(svc, [this] {
+    if (RowsOf("2024/06/05") == 0) Put("2024/06/05", 4, 10, "1.0");
+    return std::make_unique<B045_移動>(nullptr, 0, "2024/06/05");
+  });
+  for (const TypedDay& t : kTypedDays) {
+    if (t.chosen != nullptr) {
+      EXPECT_EQ(RowsOf(t.chosen), 1) << t.chosen;
+    }
+  }
 }
 
 TEST_F(DialogTest, MoveShowsItsSourceAndEmptiesTheDayAfterAMonthEdit) {
@@ -90,7 +163,7 @@ TEST_F(DialogTest, MoveShowsItsSourceAndEmptiesTheDayAfterAMonthEdit) {
   Box(d, "imDay")->setFocus();
   QCoreApplication::processEvents();
   EXPECT_TRUE(Box(d, "imDay")->IsNull()) << "entering the day box after a month edit";
-  d.grab().save("/tmp/worklog_b045.png");
+  EXPECT_TRUE(d.grab().save(QString::fromStdString(dir.File("worklog_b045.png"))));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QTableView>
 #include <QTest>
 
 #include "app/a020_building_picker.h"
@@ -12,6 +14,7 @@
 #include "grid/grid_test_util.h"
 #include "worklog/b020_new_entry.h"
 #include "worklog/b045_move.h"
+#include "worklog/b080_main_works.h"
 #include "worklog/worklog_common.h"
 #include "worklog_fixture.h"
 
@@ -142,7 +145,7 @@ TEST_F(CommandTest, LeavingADayWithOnlyFixedStaffOffersToDropIt) {
   ASSERT_TRUE(AppSql::DelNisshiSyokushu(0, kDay, 4, 10));
   ASSERT_TRUE(AppSql::DelNisshiSyokushu(0, kDay, 4, 11));
   B010_作業日誌& w = Open(kDay);
-  EXPECT_EQ(w.CheckNinku(), -1) << "rows 63 and beyond do not count";
+  EXPECT_EQ(w.CheckNinku(), -1) << "the fixed staff alone";
   svc.QueueAnswer(MsgAnswer::No);
   OnDialog<B020_新規入力>([](B020_新規入力& d) { d.reject(); });
   w.Toolbar1()->Click(5);
@@ -234,7 +237,7 @@ TEST_F(CommandTest, MaterialsEditsAreSavedAsTyped) {
 }
 
 TEST_F(CommandTest, AMemoOnADayWithoutItsInformationRowCreatesIt) {
-  ASSERT_TRUE(AppSql::DelNisshiSyokushu(0, kDay, 11, 65));
+  ASSERT_TRUE(DataDb.Execute("DELETE FROM [作業日誌] WHERE [職種CD]=65"));
   B010_作業日誌& w = Open(kDay);
   w.ChangeMode(true);
   Paste(13, 1, "清掃");
@@ -346,6 +349,93 @@ TEST_F(CommandTest, TheMainMenuOpensTheLogForAChosenBuilding) {
   EXPECT_EQ(B010_作業日誌::Current(), nullptr);
   EXPECT_TRUE(menu->isVisible());
   RegisterScreen(ScreenId::作業日誌, nullptr);
+}
+
+TEST_F(CommandTest, WeatherSavedInTheMainWorksDialogIsNotWrittenOver) {
+  B010_作業日誌& w = Open(kDay);
+  OnDialog<B080_主な作業>([](B080_主な作業& d) {
+    d.cmbTenki()->setCurrentIndex(d.cmbTenki()->findText("雨"));
+    d.imMax()->SetValue(30);
+    d.imMin()->SetValue(20);
+    d.cmdOK()->click();
+  });
+  w.Toolbar1()->Click(4);
+  EXPECT_EQ(Field(kDay, 65, "天候").AsText(), "雨");
+  EXPECT_EQ(w.天候(), "雨");
+  EXPECT_EQ(Cell(9, 54), "30");
+  EXPECT_EQ(Cell(10, 54), "20");
+
+  // The next memo and temperature saved from the grid keep what the dialog stored.
+  w.ChangeMode(true);
+  Paste(13, 1, "足場点検");
+  EXPECT_EQ(Field(kDay, 65, "メモ1").AsText(), "足場点検");
+  EXPECT_EQ(Field(kDay, 65, "天候").AsText(), "雨");
+  EXPECT_EQ(Field(kDay, 65, "最高気温").AsLong(), 30);
+  EXPECT_EQ(Field(kDay, 65, "最低気温").AsLong(), 20);
+  Type(10, 54, "18");
+  EXPECT_EQ(Field(kDay, 65, "最低気温").AsLong(), 18);
+  EXPECT_EQ(Field(kDay, 65, "最高気温").AsLong(), 30);
+  EXPECT_EQ(Field(kDay, 65, "天候").AsText(), "雨");
+  EXPECT_TRUE(svc.Messages().empty());
+}
+
+TEST_F(CommandTest, ErasingTheEmployeesKeepsTheDayInformation) {
+  ASSERT_TRUE(DataDb.Execute(
+      "UPDATE [作業日誌] SET [メモ1]=?, [メモ10]=?, [主な作業1]=?, [最低気温]=? WHERE [職種CD]=65",
+      {"清掃", "搬入予定", "鉄骨建方", 14}));
+  B010_作業日誌& w = Open(kDay);
+  ASSERT_EQ(Cell(3, 66), "1.0");
+  w.SpWork()->SetSelection(3, 66, 3, 66);
+  svc.QueueAnswer(MsgAnswer::Yes);
+  w.MenuAction("mnuErase")->trigger();
+  ASSERT_EQ(Count("[職種CD]=65"), 1);
+  EXPECT_EQ(Field(kDay, 65, "人工合計").AsCurrency().Raw(), 0);
+  EXPECT_EQ(Field(kDay, 65, "人工1").AsCurrency().Raw(), 0);
+  EXPECT_EQ(Field(kDay, 65, "表示1").AsLong(), 0);
+  EXPECT_EQ(Field(kDay, 65, "天候").AsText(), "晴");
+  EXPECT_EQ(Field(kDay, 65, "最高気温").AsLong(), 25);
+  EXPECT_EQ(Field(kDay, 65, "最低気温").AsLong(), 14);
+  EXPECT_EQ(Field(kDay, 65, "メモ1").AsText(), "清掃");
+  EXPECT_EQ(Field(kDay, 65, "メモ10").AsText(), "搬入予定");
+  EXPECT_EQ(Field(kDay, 65, "主な作業1").AsText(), "鉄骨建方");
+  EXPECT_EQ(Cell(3, 66), "");
+  EXPECT_EQ(RowsOf(kDay), 4) << "the other trades stay";
+
+  // Shown again, the day is what the screen kept.
+  (void)w.DispNisshi(kDay);
+  EXPECT_EQ(Cell(3, 66), "");
+  EXPECT_EQ(Cell(13, 1), "清掃");
+  EXPECT_EQ(Cell(10, 54), "14");
+}
+
+TEST_F(CommandTest, RightClickOutsideTheSelectionErasesTheClickedTrade) {
+  Put(kDay, 1, 1, "2.0");
+  B010_作業日誌& w = Open(kDay);
+  ASSERT_EQ(w.SpWork()->ActiveRow(), 1);
+  auto* view = w.SpWork()->findChild<QTableView*>();
+  ASSERT_NE(view, nullptr);
+  auto rightClick = [&](int col, int row) {
+    const QModelIndex cell = view->model()->index(row - 1, col - 1);
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(cell).center());
+    RunEvents();
+    EXPECT_TRUE(w.Popup()->isVisible());
+    w.Popup()->hide();
+  };
+
+  rightClick(3, 11);
+  EXPECT_EQ(w.SpWork()->SelBlockRow(), 11);
+  EXPECT_EQ(w.SpWork()->SelBlockRow2(), 11);
+  svc.QueueAnswer(MsgAnswer::Yes);
+  w.MenuAction("mnuErase")->trigger();
+  EXPECT_EQ(Count("[職種CD]=11"), 0);
+  EXPECT_EQ(Count("[職種CD]=1"), 1) << "the row active before the click stays";
+  EXPECT_EQ(Cell(3, 1), "2.0");
+
+  // Inside the selection the click keeps the block.
+  w.SpWork()->SetSelection(3, 9, 3, 10);
+  rightClick(3, 10);
+  EXPECT_EQ(w.SpWork()->SelBlockRow(), 9);
+  EXPECT_EQ(w.SpWork()->SelBlockRow2(), 10);
 }
 
 }  // namespace
