@@ -300,3 +300,19 @@ bool InsSekisan(int 棟区分, int 工種CD, int 職種CD, const std::string& �
 }
 
 }  // namespace korva::AppSql
+
+namespace korva::AppSql {
+
+bool CntSiji(int 棟区分, int 工種CD, int 職種CD, int& count) {
+  count = 0;
+  detail::Value v;
+  if (!detail::ValueOf("CntSiji", DataDb, v,
+                       "SELECT COUNT(*) FROM [作業指示書] WHERE [棟区分]=? AND [工種CD]=? AND "
+                       "[職種CD]=?",
+                       {棟区分, 工種CD, 職種CD}))
+    return false;
+  count = static_cast<int>(v.AsLong());
+  return true;
+}
+
+}  // namespace korva::AppSql

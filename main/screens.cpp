@@ -1,11 +1,13 @@
 #include "main/screens.h"
 
+#include "instruction/c010_instruction_screen.h"
 #include "worklog/b010_worklog_screen.h"
 
 namespace korva {
 
 void RegisterScreens() {
   B010_作業日誌::Register();
+  C010_作業指示書::Register();
 }
 
 }  // namespace korva

@@ -1,5 +1,6 @@
 #include "worklog/worklog_links.h"
 
+#include "instruction/c010_instruction_screen.h"
 #include "worklog/b050_daily_input.h"
 #include "worklog/b060_breakdown.h"
 #include "worklog/b070_productivity.h"
@@ -38,8 +39,11 @@ int PrintWorkLog(QWidget*, int, const std::string&) {
   return 0;
 }
 
-bool OpenInstructionScreen(int, int, const std::string&) {
-  return false;
+// The instruction screen shows the main menu again itself when its sheet
+// cannot be built.
+bool OpenInstructionScreen(int mode, int 棟区分, const std::string& 棟名) {
+  (void)C010_作業指示書::Display(mode, 棟区分, 棟名);
+  return true;
 }
 
 }  // namespace korva::worklog
