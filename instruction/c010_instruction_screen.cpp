@@ -10,6 +10,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <utility>
 
 #include "app/a010_main_menu.h"
 #include "app/a020_building_picker.h"
@@ -47,7 +48,10 @@ const QColor kLabelGrey(0xC0, 0xC0, 0xC0);
 const QColor kPaleGrey(0xE8, 0xE8, 0xE8);
 const QColor kWhite(0xFF, 0xFF, 0xFF);
 
-constexpr double kAnzenWidth = 34.5;
+// Widths of the visible columns in characters. The safety code is wider
+// than two digits: note IDs grow past 99.
+constexpr std::pair<int, double> kWidths[] = {{1, 9.58},  {2, 5.62}, {3, 12.58}, {4, 15.83},
+                                              {5, 13.08}, {6, 3.5},  {7, 34.5},  {14, 2.5}};
 
 // Note IDs of the safety master grow without bound; the code cell takes all
 // of them.
@@ -266,9 +270,7 @@ void C010_作業指示書::BuildGrid() {
   g.SetReDraw(false);
   g.SetColHeadersShow(false);
   g.SetRowHeadersShow(false);
-  const std::pair<int, double> widths[] = {{1, 9.58},  {2, 5.62}, {3, 12.58},       {4, 15.83},
-                                           {5, 13.08}, {6, 3.5},  {7, kAnzenWidth}, {14, 2.5}};
-  for (const auto& [c, w] : widths)
+  for (const auto& [c, w] : kWidths)
     g.SetColWidth(c, w);
   for (int c = kColKousyuCD; c <= kColHinsituID; ++c) {
     g.SetCol(c);
@@ -345,16 +347,22 @@ void C010_作業指示書::PlaceControls() {
   ui_->zahyou->move(sp_->x() + sp_->ColWidthToPixels(before), ui_->zahyou->y());
 }
 
-// The safety notes, the widest text column, take the grid's spare width.
+// Spare width goes to the text columns: the work texts and quality items
+// grow up to twice their width, the safety notes (the widest) take the rest.
 void C010_作業指示書::FitColumns() {
   const int scrollBar = sp_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  const int inner = sp_->width() - scrollBar - 4;
-  double others = 0;
-  for (int c = 1; c <= kCols; ++c)
-    if (c != kColAnzen && (c < kColKousyuCD || c > kColHinsituID)) others += sp_->ColWidth(c);
   const double perChar = sp_->ColWidthToPixels(100.0) / 100.0;
-  const double spare = perChar > 0 ? inner / perChar - others : 0;
-  sp_->SetColWidth(kColAnzen, std::max(kAnzenWidth, spare));
+  if (perChar <= 0) return;
+  const double inner = (sp_->width() - scrollBar - 4) / perChar;
+  double spare = inner;
+  for (const auto& [c, w] : kWidths)
+    spare -= w;
+  spare = std::max(0.0, spare);
+  const double sagyou = std::min(spare / 3, kWidths[3].second);
+  const double hinsitu = std::min(spare / 3, kWidths[4].second);
+  sp_->SetColWidth(kColSagyou, kWidths[3].second + sagyou);
+  sp_->SetColWidth(kColHinsitu, kWidths[4].second + hinsitu);
+  sp_->SetColWidth(kColAnzen, kWidths[6].second + spare - sagyou - hinsitu);
 }
 
 // ---- Lists ----
