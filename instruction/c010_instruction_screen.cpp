@@ -580,6 +580,22 @@ void C010_作業指示書::ConnectGrid() {
                    [this](int col, int row) { PickCombo(col, row); });
   QObject::connect(sp_, &Grid::ButtonClicked, this,
                    [this](int col, int row) { SafetyButton(col, row); });
+  QObject::connect(sp_, &Grid::KeyDown, this, [this](int key, Qt::KeyboardModifiers mods) {
+    if (key == Qt::Key_Delete && mods == Qt::NoModifier && !sp_->EditMode()) DeleteCell();
+  });
+}
+
+// The Delete key empties the active person, quality or safety cell; that is
+// a change like any other.
+void C010_作業指示書::DeleteCell() {
+  const int col = sp_->ActiveCol();
+  const int row = sp_->ActiveRow();
+  if (row < 1 || row > 5 * TradeCount() || row % 5 == 1) return;
+  const bool editable =
+      (col == kColGyousya && row % 5 == 0) || col == kColHinsitu || col == kColAnzen;
+  if (!editable || Cell(col, row).isEmpty()) return;
+  sp_->SetText(col, row, "");
+  SpWork_Change(col, row);
 }
 
 void C010_作業指示書::closeEvent(QCloseEvent* event) {

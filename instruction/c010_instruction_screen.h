@@ -101,6 +101,7 @@ class C010_作業指示書 : public QMainWindow {
   void mnuViewTitle_Click();
   void ShowContractors();
   void SafetyButton(int col, int row);
+  void DeleteCell();
 
   // ---- State ----
   const Tou& Building() const { return tou_; }

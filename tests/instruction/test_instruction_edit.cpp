@@ -136,7 +136,10 @@ TEST_F(EditTest, SafetyNotesAreAddedRenamedAndTheirCodesFollow) {
             "足場の手すり点検");
 
   const long notes = Count(MasterDb, "安全留意点");
-  Type(7, 2, "");  // emptied: the code goes, the note stays
+  Sp().SetActiveCell(7, 2);
+  QTest::keyClick(Sp().focusProxy(), Qt::Key_Delete);  // emptied: the code goes, the note stays
+  RunEvents();
+  EXPECT_EQ(Cell(7, 2), "");
   EXPECT_EQ(Cell(6, 2), "");
   EXPECT_EQ(Siji(10, "安全留意点CD1").AsLong(), 0);
   EXPECT_EQ(Count(MasterDb, "安全留意点"), notes);

@@ -219,8 +219,7 @@ TEST_F(InstructionTest, ClosingTheLogOpensTheSheetOfItsBuilding) {
 // A correction that zeroes a trade shrinks the sheet; the blocks that now
 // show another trade forget what was picked for the old one.
 TEST_F(InstructionTest, ADailyCorrectionRefillsTheSheetToTheRowsRead) {
-  Gyousya("山田工業", "山田一郎", "山田二郎");
-  Gyousya("内装太郎", "内装花子");
+  Gyousya("山田工業", "山田一郎", "山田二郎");  // 内装太郎 is not in the master
   Put(4, 10, "山田工業", {{"1", "3F", "柱", "型枠組立"}});
   Put(4, 11, "山田工業", {{"1"}});
   Put(7, 28, "内装太郎", {{"2"}});
@@ -247,7 +246,7 @@ TEST_F(InstructionTest, ADailyCorrectionRefillsTheSheetToTheRowsRead) {
   EXPECT_EQ(Cell(3, 8), "内装工");
   EXPECT_EQ(Cell(12, 10), "") << "the picks of (4,11) do not stay with (7,28)";
   EXPECT_EQ(Cell(13, 7), "");
-  EXPECT_EQ(List(1, 10), QStringList{"内装花子"});
+  EXPECT_TRUE(List(1, 10).isEmpty()) << "山田工業's persons are not offered for 内装太郎";
 }
 
 TEST_F(InstructionTest, TheDailyCorrectionNeedsATrade) {
