@@ -264,5 +264,10 @@ namespace korva::AppSql {
 [[nodiscard]] bool CntSiji(int 棟区分, int 工種CD, int 職種CD, int& count);
 // Adds a safety note and gives the ID of the row it inserted.
 [[nodiscard]] bool InsAnzen(const std::string& text, long& id);
+// The writes of the instruction sheet's build as one batch: Begin starts a
+// transaction unless one is open (`own` tells which), End commits what was
+// written (a failed commit rolls the batch back).
+[[nodiscard]] bool BeginSijiBatch(bool& own);
+[[nodiscard]] bool EndSijiBatch(bool own);
 
 }  // namespace korva::AppSql

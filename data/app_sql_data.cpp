@@ -316,3 +316,25 @@ bool CntSiji(int 棟区分, int 工種CD, int 職種CD, int& count) {
 }
 
 }  // namespace korva::AppSql
+
+namespace korva::AppSql {
+
+// The instruction sheet's build writes a row per trade; as one batch it
+// costs one commit instead of one per statement. Inside a transaction that
+// is already open nothing is started.
+bool BeginSijiBatch(bool& own) {
+  own = false;
+  if (DataDb.InTransaction()) return true;
+  if (!DataDb.BeginTrans()) return detail::Failed("BeginSijiBatch", 3000, "BEGIN");
+  own = true;
+  return true;
+}
+
+bool EndSijiBatch(bool own) {
+  if (!own) return true;
+  if (DataDb.CommitTrans()) return true;
+  (void)DataDb.Rollback();
+  return detail::Failed("EndSijiBatch", 3000, "COMMIT");
+}
+
+}  // namespace korva::AppSql

@@ -138,6 +138,8 @@ class C010_作業指示書 : public QMainWindow {
     QStringList persons;
   };
 
+  static void WriteSheet(const Tou& tou, const std::string& day, int& count, std::string& failed,
+                         const char*& ending);
   void BuildToolbar();
   void BuildGrid();
   void ConnectActions();
