@@ -262,3 +262,22 @@ struct SyoshikiCode {
 [[nodiscard]] bool SelSijiNaiyou(Recordset& rs, long id);
 
 }  // namespace korva::AppSql
+
+// ---- Instruction sheet: lookups that tell a failure from an empty answer ----
+
+namespace korva::AppSql {
+
+// Name of the trade (工種CD, 職種CD); "" when there is none or on failure.
+[[nodiscard]] std::string SelSyokushuName(int 工種CD, int 職種CD);
+// Rows of 作業指示書 of the building's trade in `count`; false when the
+// count could not be read (a count of 0 is not a failure).
+[[nodiscard]] bool CntSiji(int 棟区分, int 工種CD, int 職種CD, int& count);
+// Adds a safety note and gives the ID of the row it inserted.
+[[nodiscard]] bool InsAnzen(const std::string& text, long& id);
+// The writes of the instruction sheet's build as one batch: Begin starts a
+// transaction unless one is open (`own` tells which), End commits what was
+// written (a failed commit rolls the batch back).
+[[nodiscard]] bool BeginSijiBatch(bool& own);
+[[nodiscard]] bool EndSijiBatch(bool own);
+
+}  // namespace korva::AppSql

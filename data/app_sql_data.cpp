@@ -326,3 +326,41 @@ bool InsSekisan(int 棟区分, int 工種CD, int 職種CD, const std::string& �
 }
 
 }  // namespace korva::AppSql
+
+namespace korva::AppSql {
+
+bool CntSiji(int 棟区分, int 工種CD, int 職種CD, int& count) {
+  count = 0;
+  detail::Value v;
+  if (!detail::ValueOf("CntSiji", DataDb, v,
+                       "SELECT COUNT(*) FROM [作業指示書] WHERE [棟区分]=? AND [工種CD]=? AND "
+                       "[職種CD]=?",
+                       {棟区分, 工種CD, 職種CD}))
+    return false;
+  count = static_cast<int>(v.AsLong());
+  return true;
+}
+
+}  // namespace korva::AppSql
+
+namespace korva::AppSql {
+
+// The instruction sheet's build writes a row per trade; as one batch it
+// costs one commit instead of one per statement. Inside a transaction that
+// is already open nothing is started.
+bool BeginSijiBatch(bool& own) {
+  own = false;
+  if (DataDb.InTransaction()) return true;
+  if (!DataDb.BeginTrans()) return detail::Failed("BeginSijiBatch", 3000, "BEGIN");
+  own = true;
+  return true;
+}
+
+bool EndSijiBatch(bool own) {
+  if (!own) return true;
+  if (DataDb.CommitTrans()) return true;
+  (void)DataDb.Rollback();
+  return detail::Failed("EndSijiBatch", 3000, "COMMIT");
+}
+
+}  // namespace korva::AppSql

@@ -1,5 +1,6 @@
 #include "worklog/worklog_links.h"
 
+#include "instruction/c010_instruction_screen.h"
 #include "reports/worklog_report.h"
 #include "worklog/b050_daily_input.h"
 #include "worklog/b060_breakdown.h"
@@ -42,10 +43,11 @@ int PrintWorkLog(QWidget*, int 棟区分, const std::string& 棟名) {
   return result == reports::RunResult::Done ? -1 : 0;
 }
 
-// Screens of later work answer "not confirmed" until they land.
-
-bool OpenInstructionScreen(int, int, const std::string&) {
-  return false;
+// The instruction screen shows the main menu again itself when its sheet
+// cannot be built.
+bool OpenInstructionScreen(int mode, int 棟区分, const std::string& 棟名) {
+  (void)C010_作業指示書::Display(mode, 棟区分, 棟名);
+  return true;
 }
 
 }  // namespace korva::worklog

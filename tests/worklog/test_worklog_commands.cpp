@@ -12,6 +12,7 @@
 #include "app/widgets/tool_bar.h"
 #include "common/screen_router.h"
 #include "grid/grid_test_util.h"
+#include "instruction/c010_instruction_screen.h"
 #include "worklog/b020_new_entry.h"
 #include "worklog/b045_move.h"
 #include "worklog/b080_main_works.h"
@@ -307,6 +308,9 @@ TEST_F(CommandTest, ClosingShowsTheMainMenuAndDropsAnEmptyDay) {
   B010_作業日誌& w = Open(kDay);
   w.close();
   EXPECT_TRUE(w.GoOn()) << "the day lies before today";
+  C010_作業指示書* sheet = C010_作業指示書::Current();
+  ASSERT_NE(sheet, nullptr) << "the instruction sheet follows the log";
+  sheet->close();
   ASSERT_NE(A010_初期メニュー::Current(), nullptr);
   EXPECT_TRUE(A010_初期メニュー::Current()->isVisible());
   EXPECT_EQ(RowsOf(kDay), 4);
@@ -347,6 +351,11 @@ TEST_F(CommandTest, TheMainMenuOpensTheLogForAChosenBuilding) {
   RunEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(B010_作業日誌::Current(), nullptr);
+  C010_作業指示書* sheet = C010_作業指示書::Current();
+  ASSERT_NE(sheet, nullptr) << "the instruction sheet follows the log";
+  EXPECT_EQ(sheet->Building().棟区分, 2);
+  EXPECT_FALSE(menu->isVisible());
+  sheet->close();
   EXPECT_TRUE(menu->isVisible());
   RegisterScreen(ScreenId::作業日誌, nullptr);
 }

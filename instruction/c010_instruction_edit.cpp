@@ -1,0 +1,196 @@
+// C010_作業指示書: editing the sheet. Each finished change saves its block to
+// 作業指示書 and mirrors the contractor, supplements and contents into the
+// day's log row; typed persons, quality notes and safety notes are learnt
+// by their masters first.
+#include <QCoreApplication>
+
+#include <cctype>
+
+#include "app/grid/grid.h"
+#include "common/services.h"
+#include "data/app_sql.h"
+#include "instruction/c010_instruction_screen.h"
+#include "worklog/daily_common.h"
+
+namespace korva {
+
+namespace {
+
+void Error(const char* text) {
+  ShowMsg(text, MsgIcon::Error);
+}
+
+// A hidden number cell as a number; 0 when empty or not a number.
+long NumberOf(const QString& text) {
+  bool ok = false;
+  const long n = text.trimmed().toLong(&ok);
+  return ok ? n : 0;
+}
+
+}  // namespace
+
+// ---- Picks ----
+
+void C010_作業指示書::PickCombo(int col, int row) {
+  if (row < 1 || row > 5 * TradeCount() || row % 5 == 1) return;
+  if (col == kColGyousya && row % 5 == 0) {
+    // The position of the picked person in the list, which is the
+    // contractor's persons as stored.
+    sp_->SetCol(col);
+    sp_->SetRow(row);
+    sp_->SetBlockMode(false);
+    const int item = sp_->ComboCurSel();
+    sp_->SetText(kColTantouNo, row, item >= 0 ? QString::number(item + 1) : QString());
+  } else if (col == kColHinsitu) {
+    const long id = AppSql::SelHinsituID(worklog::TrimText(Cell(col, row)));
+    sp_->SetText(kColHinsituID, row, id != 0 ? QString::number(id) : QString());
+  }
+}
+
+// ---- Saving a change ----
+
+void C010_作業指示書::SpWork_Change(int col, int row) {
+  if (row < 1 || row > 5 * TradeCount() || row % 5 == 1) return;
+  const int k = BlockOf(row);
+  const int top = BlockTop(k);
+  // Typed texts are kept trimmed, as they are stored.
+  if (col == kColGyousya || col == kColHinsitu || col == kColAnzen) {
+    const QString trimmed = QString::fromStdString(worklog::TrimText(Cell(col, row)));
+    if (trimmed != Cell(col, row)) sp_->SetText(col, row, trimmed);
+  }
+  if (col == kColGyousya && row == top + 4) {
+    LearnTantou(row, worklog::TrimText(Cell(kColGyousya, top + 2)));
+  } else if (col == kColHinsitu) {
+    LearnHinsitu(row);
+  } else if (col == kColAnzen) {
+    LearnAnzen(row);
+  }
+  (void)SaveBlock(k);
+}
+
+bool C010_作業指示書::SaveBlock(int k) {
+  const Block& b = blocks_[k - 1];
+  const int top = BlockTop(k);
+  AppSql::SijiRow row;
+  row.棟区分 = tou_.棟区分;
+  row.工種CD = b.工種CD;
+  row.職種CD = b.職種CD;
+  row.行番 = 0;
+  row.業者名 = worklog::TrimText(Cell(kColGyousya, top + 2));
+  row.責任者 = worklog::TrimText(Cell(kColGyousya, top + 4));
+  row.予定人工 = b.予定人工;  // as read, never re-read from the shown text
+  std::array<std::string, 4> 補足, 内容;
+  for (int n = 1; n <= 4; ++n) {
+    const int r = top + n;
+    auto& slot = row.入力[n - 1];
+    slot.内容補足 = Cell(kColHosoku, r).toStdString();
+    slot.作業内容 = Cell(kColNaiyou, r).toStdString();
+    slot.内容コメント = worklog::TrimText(Cell(kColHinsitu, r));
+    slot.安全留意点CD = static_cast<int>(NumberOf(Cell(kColAnzenCD, r)));
+    slot.安全留意点 = worklog::TrimText(Cell(kColAnzen, r));
+    補足[n - 1] = slot.内容補足;
+    内容[n - 1] = slot.作業内容;
+  }
+  if (!AppSql::UpdSiji(AppSql::SijiMode::Full, row)) {
+    Error("作業指示書テーブルの更新に失敗しました.");
+    return false;
+  }
+  if (!AppSql::UpdNisshiNaiyou(std::to_string(tou_.棟区分), day_, b.工種CD, b.職種CD, row.業者名,
+                               補足, 内容)) {
+    Error("作業日誌テーブルの更新に失敗しました.");
+    return false;
+  }
+  return true;
+}
+
+// ---- Learning ----
+
+// The person typed in block row 5 replaces the picked person of the
+// contractor, or joins the contractor's persons when nothing was picked.
+// The names come from the master as stored now, so an entry made in another
+// block of the same contractor is never lost.
+void C010_作業指示書::LearnTantou(int row, const std::string& gyousya) {
+  const QString text = QString::fromStdString(worklog::TrimText(Cell(kColGyousya, row)));
+  if (text.isEmpty() || gyousya.empty()) return;
+  std::vector<Gyousya> all;
+  if (!ReadGyousya(all)) return;
+  const Gyousya* g = FindGyousya(all, gyousya);
+  if (g == nullptr) return;  // not in the master: nothing to learn into
+  QStringList names = g->persons;
+  if (names.contains(text)) return;
+  const long slot = NumberOf(Cell(kColTantouNo, row));
+  if (slot >= 1 && slot <= names.size()) {
+    names[slot - 1] = text;
+  } else if (names.size() < 4) {
+    names << text;
+  } else {
+    return;  // four persons already: the sheet keeps the name, the master does not
+  }
+  auto at = [&names](int i) { return i < names.size() ? names[i].toStdString() : std::string(); };
+  if (!AppSql::UpdGyousya(g->id, g->name, at(0), at(1), at(2), at(3))) {
+    Error("業者マスタの更新に失敗しました.");
+    return;
+  }
+  for (int k = 1; k <= TradeCount(); ++k) {
+    if (worklog::TrimText(Cell(kColGyousya, BlockTop(k) + 2)) == gyousya) SetTantouList(k, names);
+  }
+}
+
+void C010_作業指示書::LearnHinsitu(int row) {
+  const long id = NumberOf(Cell(kColHinsituID, row));
+  const std::string text = worklog::TrimText(Cell(kColHinsitu, row));
+  if (text.empty()) return;  // an emptied cell teaches the master nothing
+  if (id != 0) {
+    if (!AppSql::UpdHinsitu(id, text)) {
+      Error("品質留意点マスタの更新に失敗しました.");
+      return;
+    }
+  } else if (!AppSql::InsHinsitu(text)) {
+    Error("品質留意点マスタの追加に失敗しました.");
+    return;
+  }
+  (void)SetHinsituList(1, TradeCount());
+}
+
+void C010_作業指示書::LearnAnzen(int row) {
+  const std::string text = worklog::TrimText(Cell(kColAnzen, row));
+  if (text.empty()) {
+    sp_->SetText(kColAnzenCD, row, "");  // the master note keeps its text
+    return;
+  }
+  const long code = NumberOf(Cell(kColAnzenCD, row));
+  if (code != 0) {
+    if (!AppSql::UpdAnzen(code, text)) Error("安全留意点マスタの更新に失敗しました.");
+    return;
+  }
+  long id = 0;
+  if (!AppSql::InsAnzen(text, id)) {
+    Error("安全留意点マスタの追加に失敗しました.");
+    return;
+  }
+  sp_->SetText(kColAnzenCD, row, QString::number(id));
+}
+
+// ---- The safety-notes picker's entry ----
+
+// An entry is the note's ID, a blank and its text (" 7 足場点検",
+// "123 開口部養生"): the code is the leading digits, the note what follows
+// the first blank after them.
+void C010_作業指示書::SetPickedAnzen(int col, int row, const std::string& entry) {
+  if (row < 1 || row > 5 * TradeCount() || row % 5 == 1) return;
+  sp_->SetText(col, row, QString::fromStdString(entry));
+  const std::string trimmed = worklog::TrimText(entry);
+  if (!trimmed.empty() && std::isdigit(static_cast<unsigned char>(trimmed[0]))) {
+    size_t digits = 0;
+    while (digits < trimmed.size() && std::isdigit(static_cast<unsigned char>(trimmed[digits])))
+      ++digits;
+    const size_t blank = trimmed.find(' ', digits);
+    const std::string note = blank == std::string::npos ? "" : trimmed.substr(blank + 1);
+    sp_->SetText(kColAnzen, row, QString::fromStdString(worklog::TrimText(note)));
+    sp_->SetText(kColAnzenCD, row, QString::fromStdString(trimmed.substr(0, digits)));
+  }
+  QCoreApplication::processEvents();
+  SpWork_Change(col, row);
+}
+
+}  // namespace korva
