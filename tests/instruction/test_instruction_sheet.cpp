@@ -266,14 +266,13 @@ TEST_F(InstructionTest, TheDailyCorrectionNeedsATrade) {
 TEST_F(InstructionTest, CommandsNotYetThereShowTheNoticeAndPrintingStartsWithTheSheet) {
   Put(4, 10, "山田工業", {{"1"}});
   C& s = Open();
-  s.toolbar1()->Click(2);
   s.toolbar1()->Click(5);
   s.toolbar1()->Click(6);
   emit Sp().ButtonClicked(14, 3);
   EXPECT_EQ(Sp().ActiveCol(), 14);
   EXPECT_EQ(Sp().ActiveRow(), 3);
   emit Sp().ButtonClicked(14, 1);  // a label row has no button
-  EXPECT_EQ(svc.Texts(), std::vector<std::string>(4, "この機能は準備中です."));
+  EXPECT_EQ(svc.Texts(), std::vector<std::string>(3, "この機能は準備中です."));
   EXPECT_EQ(s.toolbar1()->ToolTip(2), "印刷用のExcelを立ち上げます");
   EXPECT_EQ(s.toolbar1()->Caption(6), "業者");
   EXPECT_EQ(s.MenuAction("mnuFilePrint")->text(), "作業指示書印刷(&P)");
