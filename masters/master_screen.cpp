@@ -145,7 +145,7 @@ void MasterScreen::OnSelector(int index) {
   FinishEdit();
   if (closed_) return;
   listed_ = index;
-  (void)Relist(0);
+  (void)Relist(0, false);
 }
 
 bool MasterScreen::ListOrClose() {
@@ -216,7 +216,7 @@ bool MasterScreen::SaveRow(int row) {
       return false;
     }
     changed_ = true;
-    (void)Relist(row);
+    (void)Relist(row, true);
     return true;
   }
   if (!UpdateRowOf(row, key)) {
@@ -228,7 +228,7 @@ bool MasterScreen::SaveRow(int row) {
   return true;
 }
 
-bool MasterScreen::Relist(int savedRow) {
+bool MasterScreen::Relist(int savedRow, bool carry) {
   Grid& sp = *sp_;
   // Where the user is now: the view's cell, not the changed cell the grid
   // reports while its change is handled.
@@ -237,9 +237,23 @@ bool MasterScreen::Relist(int savedRow) {
   const int curCol = current.isValid() ? current.column() + 1 : 1;
   std::vector<long> before(static_cast<size_t>(sp.MaxRows()) + 1, 0);
   std::set<long> known;
+  // Rows typed but not stored yet (a paste over several new rows is stored
+  // one row at a time) are kept below the list.
+  struct Carried {
+    int row;
+    QStringList cells;
+  };
+  std::vector<Carried> carried;
   for (int r = 1; r <= sp.MaxRows(); ++r) {
     before[r] = KeyOf(r);
-    if (before[r] != 0) known.insert(before[r]);
+    if (before[r] != 0) {
+      known.insert(before[r]);
+    } else if (carry && r != savedRow && !RowIsBlank(r)) {
+      Carried c{r, {}};
+      for (int col = 1; col <= sp.MaxCols(); ++col)
+        c.cells << sp.GetValue(col, r);
+      carried.push_back(std::move(c));
+    }
   }
 
   const bool ok = ListOrClose();
@@ -259,7 +273,21 @@ bool MasterScreen::Relist(int savedRow) {
   if (ok) {
     for (size_t r = 1; r < before.size(); ++r)
       map[r] = static_cast<int>(r) == savedRow ? rowOf(newKey) : rowOf(before[r]);
+    filling_ = true;
+    for (const Carried& c : carried) {
+      int row = sp.MaxRows();
+      if (row < 1 || KeyOf(row) != 0 || !RowIsBlank(row)) sp.SetMaxRows(++row);
+      for (int col = 1; col <= c.cells.size(); ++col)
+        (void)sp.SetText(col, row, c.cells[col - 1]);
+      map[c.row] = row;
+    }
+    filling_ = false;
   }
+  // The cursor stays on its row: on the stored row where it was on the row
+  // just stored, on the same row elsewhere.
+  int target = curRow > 0 && curRow < static_cast<int>(map.size()) ? map[curRow] : 0;
+  if (target == 0 && savedRow > 0) target = rowOf(newKey);
+  if (target == 0) target = 1;
   // Changes the grid reported before this list still name the old rows.
   if (movedActive_) {
     for (int& m : moved_)
@@ -277,13 +305,6 @@ bool MasterScreen::Relist(int savedRow) {
   }
   if (!ok || closed_) return false;
 
-  // The cursor stays on its row: the stored row where it was on it, the
-  // same stored row elsewhere.
-  int target = 0;
-  if (curRow > 0 && curRow < static_cast<int>(before.size()))
-    target = curRow == savedRow ? rowOf(newKey) : rowOf(before[curRow]);
-  if (target == 0) target = savedRow > 0 ? rowOf(newKey) : 0;
-  if (target == 0) target = 1;
   sp.SetActiveCell(std::max(1, curCol), std::min(target, std::max(1, sp.MaxRows())));
   return true;
 }
@@ -313,7 +334,7 @@ void MasterScreen::Restart() {
     return;
   }
   transOpen_ = true;
-  (void)Relist(0);
+  (void)Relist(0, true);
 }
 
 // ---------------------------------------------------------- insert, delete

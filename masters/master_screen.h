@@ -146,8 +146,9 @@ class MasterScreen : public QDialog {
   void CheckTransAfterFailure();
   void Restart();
   // Lists again and keeps the cursor and the changes still to come on their
-  // rows; `savedRow` is the grid row just stored for the first time (0: none).
-  bool Relist(int savedRow);
+  // rows; `savedRow` is the grid row just stored for the first time (0: none);
+  // with `carry` rows typed but not stored yet stay below the list.
+  bool Relist(int savedRow, bool carry);
   bool ListOrClose();
   void CloseNow(bool confirmed);
   bool RowIsBlank(int row) const;

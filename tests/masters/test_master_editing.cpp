@@ -28,17 +28,18 @@ TEST_F(Editing, TheCursorFollowsANewContractorToTheTopOfTheList) {
   sp.SetActiveCell(1, 2);
   form.mnuEdit()->trigger();  // before A建設
   EXPECT_EQ(Column(sp, 1), (std::vector<std::string>{"B工業", "", "A建設"}));
-  Type(sp, 1, 2, "C設備");
-  ASSERT_EQ(Column(sp, 1), (std::vector<std::string>{"C設備", "B工業", "A建設"}));
+  // A person first: the new contractor is stored and listed first.
+  Type(sp, 2, 2, "田中");
+  ASSERT_EQ(Column(sp, 2), (std::vector<std::string>{"田中", "", ""}));
   EXPECT_EQ(sp.ActiveRow(), 1);
-  EXPECT_EQ(sp.ActiveCol(), 1);
-  // The next typed person lands on the new contractor.
-  Type(sp, 2, sp.ActiveRow(), "田中");
+  EXPECT_EQ(sp.ActiveCol(), 2);
+  // The name typed next lands on the same contractor.
+  Type(sp, 1, sp.ActiveRow(), "C設備");
   EXPECT_EQ(Count(MasterDb, "SELECT COUNT(*) FROM [業者]"), 3);
   EXPECT_EQ(
       Count(MasterDb, "SELECT COUNT(*) FROM [業者] WHERE [業者名]='C設備' AND [担当者1]='田中'"),
       1);
-  EXPECT_EQ(Count(MasterDb, "SELECT COUNT(*) FROM [業者] WHERE [担当者1] IS NOT NULL"), 1);
+  EXPECT_EQ(Column(sp, 1), (std::vector<std::string>{"C設備", "B工業", "A建設"}));
 }
 
 TEST_F(Editing, AnEditEndedByMovingKeepsTheCursorInItsNewColumn) {
@@ -53,24 +54,30 @@ TEST_F(Editing, AnEditEndedByMovingKeepsTheCursorInItsNewColumn) {
   EXPECT_EQ(sp.ActiveCol(), 2);
 }
 
-TEST_F(Editing, PastedCellsOfANewRowMakeOneContractor) {
+TEST_F(Editing, PastedRowsAreEachStoredOnce) {
   Seed({"A建設", "B工業"});
   F030_業者 form;
   Show(form);
   Grid& sp = *form.spGyou();
-  sp.SetActiveCell(1, 2);
+  sp.SetActiveCell(1, 1);
   form.mnuEdit()->trigger();
-  services.SetClipboardText("C設備\t田中\t佐藤");
+  form.mnuEdit()->trigger();
+  // Two new rows pasted at once: the first one stored lists the table again
+  // while the second still waits for its turn.
+  services.SetClipboardText("C設備\t田中\t佐藤\r\nD電気\t鈴木");
   sp.focusProxy()->setFocus();
   QTest::keyClick(sp.focusProxy(), Qt::Key_V, Qt::ControlModifier);
   RunEvents();
-  EXPECT_EQ(Count(MasterDb, "SELECT COUNT(*) FROM [業者]"), 3);
+  EXPECT_EQ(Count(MasterDb, "SELECT COUNT(*) FROM [業者]"), 4);
   EXPECT_EQ(Count(MasterDb,
                   "SELECT COUNT(*) FROM [業者] WHERE [業者名]='C設備' AND [担当者1]='田中' AND "
                   "[担当者2]='佐藤'"),
             1);
-  EXPECT_EQ(Count(MasterDb, "SELECT COUNT(*) FROM [業者] WHERE [担当者1] IS NOT NULL"), 1);
-  EXPECT_EQ(Column(sp, 1), (std::vector<std::string>{"C設備", "B工業", "A建設"}));
+  EXPECT_EQ(
+      Count(MasterDb, "SELECT COUNT(*) FROM [業者] WHERE [業者名]='D電気' AND [担当者1]='鈴木'"),
+      1);
+  EXPECT_EQ(Count(MasterDb, "SELECT COUNT(*) FROM [業者] WHERE [担当者1] IS NOT NULL"), 2);
+  EXPECT_EQ(Column(sp, 1), (std::vector<std::string>{"D電気", "C設備", "B工業", "A建設"}));
 }
 
 TEST_F(Editing, TextsAreStoredAsTyped) {
