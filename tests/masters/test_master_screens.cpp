@@ -1,9 +1,12 @@
 // The five screens opened as the menus open them, the work-content screen's
 // phrases per trade, and the screens as they look.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QTimer>
+#include <QToolTip>
 
 #include "common/screen_router.h"
 #include "data/demo_site.h"
@@ -141,6 +144,23 @@ TEST_F(Screens, TheWidestColumnTakesTheSpareWidth) {
   RunEvents();
   EXPECT_GT(sp.ColWidth(1), before + 10);
   EXPECT_DOUBLE_EQ(sp.ColWidth(2), 12);
+}
+
+TEST_F(Screens, ACutOffTextShowsWholeInAToolTip) {
+  const std::string longName = "株式会社ながいながい名前の建設工業所東日本支店第二工事部";
+  ASSERT_TRUE(AppSql::InsGyousya("短い", longName, "", "", ""));
+  F030_業者 form;
+  Show(form);
+  auto* view = qobject_cast<QAbstractItemView*>(form.spGyou()->focusProxy());
+  ASSERT_NE(view, nullptr);
+  auto tipAt = [&](int col) {
+    const QPoint at = view->visualRect(view->model()->index(0, col - 1)).center();
+    QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(view->viewport(), &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  EXPECT_EQ(tipAt(1), QString());  // fits its column
+  EXPECT_EQ(tipAt(2), QString::fromStdString(longName));
 }
 
 // Each screen filled from the demo site, rendered. With KORVA_SHOT_DIR set

@@ -90,7 +90,7 @@ TEST_F(Transaction, WithoutChangesClosesSilentlyAndCancelKeepsTheScreenOpen) {
   Show(form);
   Type(*form.spGyou(), 1, 1, "新規");
   services.QueueAnswer(MsgAnswer::Cancel);
-  QTest::keyClick(&form, Qt::Key_Escape);  // Escape is 閉じる
+  QTest::keyClick(form.spGyou()->focusProxy(), Qt::Key_Escape);  // Escape is 閉じる
   EXPECT_FALSE(form.Closed());
   EXPECT_TRUE(form.isVisible());
   EXPECT_TRUE(MasterDb.InTransaction());

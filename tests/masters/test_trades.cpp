@@ -136,6 +136,30 @@ TEST_F(Trades, ATradeStillReferredToIsNotDeletedButMayBeRenamed) {
   EXPECT_EQ(AppSql::SelSyokushuCD(1, "仮設工（旧）"), old);
 }
 
+TEST_F(Trades, EveryTableThatNamesATradeIsFound) {
+  ASSERT_TRUE(AppSql::InsSyokushu(1, "新職種"));
+  const int code = static_cast<int>(AppSql::SelSyokushuCD(1, "新職種"));
+  std::string where = "?";
+  ASSERT_TRUE(AppSql::CntSyokushuSansyou(1, code, where));
+  EXPECT_EQ(where, "");
+  for (const char* table : {"連続入力", "作業指示書", "積算数量"}) {
+    const std::string insert =
+        std::string("INSERT INTO [") + table + "] ([棟区分], [工種CD], [職種CD]) VALUES (0, 1, ?)";
+    ASSERT_TRUE(DataDb.Execute(insert, {code}));
+    ASSERT_TRUE(AppSql::CntSyokushuSansyou(1, code, where));
+    EXPECT_EQ(where, table);
+    ASSERT_TRUE(DataDb.Execute(std::string("DELETE FROM [") + table + "]"));
+  }
+  // Another work type's trade of the same code is another trade.
+  ASSERT_TRUE(AppSql::CntSyokushuSansyou(2, 1, where));
+  EXPECT_EQ(where, "");
+  ASSERT_TRUE(AppSql::CntSyokushuSansyou(1, 1, where));
+  EXPECT_EQ(where, "作業日誌書式");
+  // An unreadable data file refuses rather than allows.
+  DataDb.Close();
+  EXPECT_FALSE(AppSql::CntSyokushuSansyou(1, code, where));
+}
+
 TEST_F(Trades, AnUnusedTradeIsDeleted) {
   F020_職種 form;
   Show(form);
