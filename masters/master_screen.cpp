@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScrollBar>
 #include <QToolTip>
 
 #include <algorithm>
@@ -28,7 +27,9 @@ namespace korva::masters {
 
 namespace {
 
-const char* const kRefusedLong = "入力できるのは50文字までです.";
+QString RefusedLong() {
+  return QStringLiteral("入力できるのは%1文字までです.").arg(kMaxText);
+}
 
 QAbstractItemView* ViewOf(const Grid& sp) {
   return qobject_cast<QAbstractItemView*>(sp.focusProxy());
@@ -330,7 +331,7 @@ void MasterScreen::Restart() {
   if (!MasterDb.BeginTrans()) {
     ShowError(names_.write + "マスタの更新を開始できませんでした.");
     QMetaObject::invokeMethod(
-        this, [this] { CloseNow(false); }, Qt::QueuedConnection);
+        this, [this] { CloseNow(); }, Qt::QueuedConnection);
     return;
   }
   transOpen_ = true;
@@ -447,18 +448,17 @@ bool MasterScreen::QueryClose() {
   }
 }
 
-void MasterScreen::CloseNow(bool confirmed) {
+void MasterScreen::CloseNow() {
   if (transOpen_) {
     (void)MasterDb.Rollback();
     transOpen_ = false;
   }
-  confirmed_ = confirmed_ || confirmed;
   closed_ = true;
   QDialog::reject();
 }
 
 void MasterScreen::reject() {
-  if (closed_ || QueryClose()) CloseNow(false);
+  if (closed_ || QueryClose()) CloseNow();
 }
 
 // ------------------------------------------------------------ grid habits
@@ -484,8 +484,7 @@ bool MasterScreen::eventFilter(QObject* watched, QEvent* event) {
     if (key->matches(QKeySequence::Paste) && !PasteFits()) {
       // Refused whole: a cut text would be stored as if it were typed.
       const QRect cell = view->visualRect(view->currentIndex());
-      ShowRefusal(QString::fromUtf8(kRefusedLong),
-                  view->viewport()->mapToGlobal(cell.bottomLeft()));
+      ShowRefusal(RefusedLong(), view->viewport()->mapToGlobal(cell.bottomLeft()));
       return true;
     }
   }
@@ -499,8 +498,7 @@ bool MasterScreen::eventFilter(QObject* watched, QEvent* event) {
           edit->setProperty("korvaRefusal", true);
           QObject::connect(edit, &QLineEdit::inputRejected, this, [this, edit] {
             if (edit->maxLength() < 32767)
-              ShowRefusal(QString::fromUtf8(kRefusedLong),
-                          edit->mapToGlobal(QPoint(0, edit->height())));
+              ShowRefusal(RefusedLong(), edit->mapToGlobal(QPoint(0, edit->height())));
           });
         }
         break;

@@ -150,7 +150,8 @@ class MasterScreen : public QDialog {
   // with `carry` rows typed but not stored yet stay below the list.
   bool Relist(int savedRow, bool carry);
   bool ListOrClose();
-  void CloseNow(bool confirmed);
+  // Closes the screen; a transaction still open is rolled back.
+  void CloseNow();
   bool RowIsBlank(int row) const;
   bool QueryClose();
   bool PasteFits();
