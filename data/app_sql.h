@@ -261,6 +261,12 @@ struct SyoshikiCode {
 [[nodiscard]] long SelHinsituID(const std::string& text);
 [[nodiscard]] bool SelSijiNaiyou(Recordset& rs, long id);
 
+// Where a trade is still referred to: the work-log format (master), then the
+// log, the continuous input, the instruction sheet and the quantities (data).
+// `参照先` receives the first table that holds a row of the trade, "" when
+// none. Each count runs on its own, so no lock stays on the data file.
+[[nodiscard]] bool CntSyokushuSansyou(int 工種CD, int 職種CD, std::string& 参照先);
+
 }  // namespace korva::AppSql
 
 // ---- Instruction sheet: lookups that tell a failure from an empty answer ----

@@ -312,6 +312,32 @@ bool SelSijiNaiyou(Recordset& rs, long id) {
   return Reader("SelSijiNaiyou", MasterDb, rs, sql, p);
 }
 
+bool CntSyokushuSansyou(int 工種CD, int 職種CD, std::string& 参照先) {
+  参照先.clear();
+  struct Ref {
+    engine::Database* db;
+    const char* table;
+  };
+  const Ref refs[] = {{&MasterDb, "作業日誌書式"},
+                      {&DataDb, "作業日誌"},
+                      {&DataDb, "連続入力"},
+                      {&DataDb, "作業指示書"},
+                      {&DataDb, "積算数量"}};
+  for (const Ref& r : refs) {
+    Value v;
+    if (!ValueOf(
+            "CntSyokushuSansyou", *r.db, v,
+            std::string("SELECT COUNT(*) FROM [") + r.table + "] WHERE [工種CD]=? AND [職種CD]=?",
+            {工種CD, 職種CD}))
+      return false;
+    if (v.AsLong() > 0) {
+      参照先 = r.table;
+      return true;
+    }
+  }
+  return true;
+}
+
 }  // namespace korva::AppSql
 
 namespace korva::AppSql {

@@ -2,6 +2,11 @@
 
 #include "instruction/c010_instruction_screen.h"
 #include "settings/f010_initial_settings.h"
+#include "masters/f020_trades.h"
+#include "masters/f030_contractors.h"
+#include "masters/f040_work_contents.h"
+#include "masters/f050_safety_notes.h"
+#include "masters/f060_supplements.h"
 #include "worklog/b010_worklog_screen.h"
 
 namespace korva {
@@ -10,6 +15,11 @@ void RegisterScreens() {
   B010_作業日誌::Register();
   C010_作業指示書::Register();
   F010_初期設定::Register();
+  F020_職種::Register();
+  F030_業者::Register();
+  F040_作業内容::Register();
+  F060_作業内容補足::Register();
+  F050_安全留意点::Register();
 }
 
 }  // namespace korva

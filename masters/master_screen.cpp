@@ -1,0 +1,549 @@
+#include "masters/master_screen.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "app/grid/grid.h"
+#include "app/grid/grid_clipboard.h"
+#include "common/services.h"
+#include "data/app_state.h"
+
+namespace korva::masters {
+
+namespace {
+
+QString RefusedLong() {
+  return QStringLiteral("入力できるのは%1文字までです.").arg(kMaxText);
+}
+
+QAbstractItemView* ViewOf(const Grid& sp) {
+  return qobject_cast<QAbstractItemView*>(sp.focusProxy());
+}
+
+}  // namespace
+
+MasterScreen::MasterScreen(QWidget* parent) : QDialog(parent) {}
+
+MasterScreen::~MasterScreen() {
+  // A screen destroyed without closing (a failed start, a test) leaves no
+  // transaction open for the rest of the program.
+  if (transOpen_ && MasterDb.InTransaction()) (void)MasterDb.Rollback();
+}
+
+void MasterScreen::ShowError(const std::string& text) {
+  (void)Svc().MsgBox(text, MsgIcon::Error, MsgButtons::Ok, MsgAnswer::Ok, kAppTitle);
+}
+
+void MasterScreen::Setup(Grid& sp, MasterNames names, std::vector<MasterColumn> columns,
+                         int keyCol) {
+  sp_ = &sp;
+  names_ = std::move(names);
+  columns_ = std::move(columns);
+  keyCol_ = keyCol;
+  BuildMenus();
+  SetupGrid();
+  QObject::connect(sp_, &Grid::Change, this, [this](int, int row) { OnChange(row); });
+  QObject::connect(sp_, &Grid::RightClick, this,
+                   [this](int col, int row) { OnRightClick(col, row); });
+  QAbstractItemView* view = ViewOf(*sp_);
+  view->installEventFilter(this);
+  view->viewport()->installEventFilter(this);
+  sp_->setFocus();
+}
+
+void MasterScreen::BuildMenus() {
+  menuBar_ = new QMenuBar(this);
+  menuBar_->setObjectName(QStringLiteral("menuBar"));
+  mnuFile_ = menuBar_->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+  mnuFile_->setObjectName(QStringLiteral("mnuFile"));
+  mnuFileClose_ = mnuFile_->addAction(QStringLiteral("閉じる(&X)"));
+  mnuFileClose_->setObjectName(QStringLiteral("mnuFileClose"));
+  mnuEditIns_ = menuBar_->addMenu(QStringLiteral("編集(&E)"));
+  mnuEditIns_->setObjectName(QStringLiteral("mnuEditIns"));
+  mnuEdit_ = mnuEditIns_->addAction(QStringLiteral("行挿入(&I)"));
+  mnuEdit_->setObjectName(QStringLiteral("mnuEdit"));
+  mnuEdit_->setShortcut(QKeySequence(Qt::Key_Insert));
+  mnuEditDel_ = mnuEditIns_->addAction(QStringLiteral("行削除(&D)"));
+  mnuEditDel_->setObjectName(QStringLiteral("mnuEditDel"));
+  mnuEditDel_->setShortcut(QKeySequence(Qt::Key_Delete));
+  if (layout() != nullptr) layout()->setMenuBar(menuBar_);
+  QObject::connect(mnuFileClose_, &QAction::triggered, this, [this] { reject(); });
+  QObject::connect(mnuEdit_, &QAction::triggered, this, [this] { InsertRowCmd(); });
+  QObject::connect(mnuEditDel_, &QAction::triggered, this, [this] { DeleteRowCmd(); });
+}
+
+void MasterScreen::SetupGrid() {
+  Grid& sp = *sp_;
+  sp.SetReDraw(false);
+  sp.SetMaxCols(static_cast<int>(columns_.size()));
+  sp.SetRowHeadersShow(false);
+  double visible = 0;
+  for (int c = 1; c <= static_cast<int>(columns_.size()); ++c) {
+    const MasterColumn& col = columns_[c - 1];
+    sp.SetText(c, 0, col.header);
+    sp.SetCol(c);
+    sp.SetRow(-1);
+    sp.SetCellType(grid::CellType::MakeEdit(col.text ? kMaxText : 0));
+    if (col.width > 0) {
+      sp.SetColWidth(c, col.width);
+      visible += col.width;
+    } else {
+      sp.SetColHidden(true);
+    }
+  }
+  sp.SetReDraw(true);
+  // The window opens wide enough for the columns as laid out.
+  const int needed = sp.ColWidthToPixels(visible) + 40;
+  if (width() < needed) resize(needed, height());
+}
+
+// ------------------------------------------------------------------ loading
+
+bool MasterScreen::Load() {
+  changed_ = false;
+  confirmed_ = false;
+  closed_ = false;
+  BeforeLoad();
+  if (!MasterDb.BeginTrans()) {
+    ShowError(names_.write + "マスタの更新を開始できませんでした.");
+    closed_ = true;
+    return false;
+  }
+  transOpen_ = true;
+  if (!Open()) {
+    (void)MasterDb.Rollback();
+    transOpen_ = false;
+    closed_ = true;
+    return false;
+  }
+  return true;
+}
+
+void MasterScreen::AttachSelector(QComboBox* selector) {
+  selector_ = selector;
+  QObject::connect(selector_, &QComboBox::currentIndexChanged, this,
+                   [this](int index) { OnSelector(index); });
+}
+
+void MasterScreen::OnSelector(int index) {
+  if (filling_ || index < 0 || index == listed_) return;
+  // The edit in progress belongs to the entry listed so far: save it there.
+  FinishEdit();
+  if (closed_) return;
+  listed_ = index;
+  (void)Relist(0, false);
+}
+
+bool MasterScreen::ListOrClose() {
+  if (List()) return true;
+  if (ClosesOnListFailure())
+    QMetaObject::invokeMethod(
+        this, [this] { reject(); }, Qt::QueuedConnection);
+  return false;
+}
+
+void MasterScreen::ReadFailed(const std::string& name) {
+  ShowError(name + "マスタの読込に失敗しました.");
+}
+
+void MasterScreen::Fill(const std::vector<std::vector<std::string>>& rows, int emptyRows) {
+  Grid& sp = *sp_;
+  filling_ = true;
+  sp.SetReDraw(false);
+  sp.SetMaxRows(0);
+  const int n = static_cast<int>(rows.size());
+  sp.SetMaxRows(n > 0 ? n : emptyRows);
+  for (int r = 1; r <= n; ++r) {
+    const auto& cells = rows[r - 1];
+    for (int c = 1; c <= static_cast<int>(cells.size()); ++c)
+      (void)sp.SetText(c, r, cells[c - 1]);
+  }
+  if (n == 0 && emptyRows == 1) PrepareNewRow(1);
+  sp.SetReDraw(true);
+  filling_ = false;
+}
+
+// ------------------------------------------------------------------- saving
+
+long MasterScreen::KeyOf(int row) const {
+  bool ok = false;
+  const long key = sp_->GetValue(keyCol_, row).trimmed().toLong(&ok);
+  return ok ? key : 0;
+}
+
+std::string MasterScreen::TextOf(int col, int row) const {
+  return sp_->GetText(col, row).toStdString();
+}
+
+bool MasterScreen::RowIsBlank(int row) const {
+  for (int c = 1; c <= static_cast<int>(columns_.size()); ++c)
+    if (columns_[c - 1].text && !sp_->GetText(c, row).isEmpty()) return false;
+  return true;
+}
+
+void MasterScreen::OnChange(int row) {
+  if (filling_ || closed_) return;
+  if (movedActive_) row = row >= 0 && row < static_cast<int>(moved_.size()) ? moved_[row] : 0;
+  if (row < 1 || row > sp_->MaxRows()) return;
+  // A row never stored whose texts are all empty holds nothing to store.
+  if (KeyOf(row) == 0 && RowIsBlank(row)) return;
+  (void)SaveRow(row);
+}
+
+bool MasterScreen::SaveRow(int row) {
+  if (row == 0) row = sp_->ActiveRow();
+  if (row < 1 || row > sp_->MaxRows()) return false;
+  if (!TransAlive()) return false;
+  const long key = KeyOf(row);
+  if (key == 0) {
+    if (!InsertRowOf(row)) {
+      ShowError(names_.write + "マスタの追加に失敗しました.");
+      CheckTransAfterFailure();
+      return false;
+    }
+    changed_ = true;
+    (void)Relist(row, true);
+    return true;
+  }
+  if (!UpdateRowOf(row, key)) {
+    ShowError(names_.write + "マスタの更新に失敗しました.");
+    CheckTransAfterFailure();
+    return false;
+  }
+  changed_ = true;
+  return true;
+}
+
+bool MasterScreen::Relist(int savedRow, bool carry) {
+  Grid& sp = *sp_;
+  // Where the user is now: the view's cell, not the changed cell the grid
+  // reports while its change is handled.
+  const QModelIndex current = ViewOf(sp)->currentIndex();
+  const int curRow = current.isValid() ? current.row() + 1 : 0;
+  const int curCol = current.isValid() ? current.column() + 1 : 1;
+  std::vector<long> before(static_cast<size_t>(sp.MaxRows()) + 1, 0);
+  std::set<long> known;
+  // Rows typed but not stored yet (a paste over several new rows is stored
+  // one row at a time) are kept below the list.
+  struct Carried {
+    int row;
+    QStringList cells;
+  };
+  std::vector<Carried> carried;
+  for (int r = 1; r <= sp.MaxRows(); ++r) {
+    before[r] = KeyOf(r);
+    if (before[r] != 0) {
+      known.insert(before[r]);
+    } else if (carry && r != savedRow && !RowIsBlank(r)) {
+      Carried c{r, {}};
+      for (int col = 1; col <= sp.MaxCols(); ++col)
+        c.cells << sp.GetValue(col, r);
+      carried.push_back(std::move(c));
+    }
+  }
+
+  const bool ok = ListOrClose();
+
+  auto rowOf = [&sp, this](long key) {
+    if (key == 0) return 0;
+    for (int r = 1; r <= sp.MaxRows(); ++r)
+      if (KeyOf(r) == key) return r;
+    return 0;
+  };
+  long newKey = 0;
+  if (ok && savedRow > 0) {
+    for (int r = 1; r <= sp.MaxRows() && newKey == 0; ++r)
+      if (KeyOf(r) != 0 && known.count(KeyOf(r)) == 0) newKey = KeyOf(r);
+  }
+  std::vector<int> map(before.size(), 0);
+  if (ok) {
+    for (size_t r = 1; r < before.size(); ++r)
+      map[r] = static_cast<int>(r) == savedRow ? rowOf(newKey) : rowOf(before[r]);
+    filling_ = true;
+    for (const Carried& c : carried) {
+      int row = sp.MaxRows();
+      if (row < 1 || KeyOf(row) != 0 || !RowIsBlank(row)) sp.SetMaxRows(++row);
+      for (int col = 1; col <= c.cells.size(); ++col)
+        (void)sp.SetText(col, row, c.cells[col - 1]);
+      map[c.row] = row;
+    }
+    filling_ = false;
+  }
+  // The cursor stays on its row: on the stored row where it was on the row
+  // just stored, on the same row elsewhere.
+  int target = curRow > 0 && curRow < static_cast<int>(map.size()) ? map[curRow] : 0;
+  if (target == 0 && savedRow > 0) target = rowOf(newKey);
+  if (target == 0) target = 1;
+  // Changes the grid reported before this list still name the old rows.
+  if (movedActive_) {
+    for (int& m : moved_)
+      m = m > 0 && m < static_cast<int>(map.size()) ? map[m] : 0;
+  } else {
+    moved_ = std::move(map);
+    movedActive_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          movedActive_ = false;
+          moved_.clear();
+        },
+        Qt::QueuedConnection);
+  }
+  if (!ok || closed_) return false;
+
+  sp.SetActiveCell(std::max(1, curCol), std::min(target, std::max(1, sp.MaxRows())));
+  return true;
+}
+
+// ------------------------------------------------------------- transaction
+
+bool MasterScreen::TransAlive() {
+  if (transOpen_ && MasterDb.InTransaction()) return true;
+  Restart();
+  return false;
+}
+
+void MasterScreen::CheckTransAfterFailure() {
+  if (!MasterDb.InTransaction()) Restart();
+}
+
+void MasterScreen::Restart() {
+  // The engine ended the transaction on its own: whatever this screen wrote
+  // is gone. Say so, show the stored state and go on in a new transaction.
+  ShowError(names_.write + "マスタの更新が中断されたため、これまでの変更内容は取り消されました.");
+  changed_ = false;
+  transOpen_ = false;
+  if (!MasterDb.BeginTrans()) {
+    ShowError(names_.write + "マスタの更新を開始できませんでした.");
+    QMetaObject::invokeMethod(
+        this, [this] { CloseNow(); }, Qt::QueuedConnection);
+    return;
+  }
+  transOpen_ = true;
+  (void)Relist(0, true);
+}
+
+// ---------------------------------------------------------- insert, delete
+
+void MasterScreen::PrepareNewRow(int row) {
+  (void)sp_->SetText(keyCol_, row, "0");
+}
+
+void MasterScreen::AfterNewRow(int) {}
+
+void MasterScreen::InsertRowCmd() {
+  FinishEdit();
+  if (closed_) return;
+  Grid& sp = *sp_;
+  const int row = std::clamp(sp.ActiveRow(), 1, sp.MaxRows() + 1);
+  const int col = std::max(1, sp.ActiveCol());
+  filling_ = true;
+  sp.SetReDraw(false);
+  sp.SetMaxRows(sp.MaxRows() + 1);
+  sp.SetRow(row);
+  sp.InsertRow();
+  PrepareNewRow(row);
+  sp.SetReDraw(true);
+  filling_ = false;
+  sp.SetActiveCell(col, row);
+  sp.setFocus();
+  AfterNewRow(row);
+}
+
+bool MasterScreen::RunDelete(const std::function<bool()>& statement) {
+  if (!TransAlive()) return false;
+  if (statement()) return true;
+  ShowError(names_.read + "マスタの削除に失敗しました.");
+  CheckTransAfterFailure();
+  return false;
+}
+
+void MasterScreen::DeleteRowCmd() {
+  FinishEdit();
+  if (closed_) return;
+  Grid& sp = *sp_;
+  const int row = sp.ActiveRow();
+  const int col = std::max(1, sp.ActiveCol());
+  if (row < 1 || row > sp.MaxRows()) return;
+  if (!DeleteRowOf(row, KeyOf(row))) return;
+  filling_ = true;
+  sp.SetReDraw(false);
+  sp.SetRow(row);
+  sp.DeleteRow();
+  const int rows = sp.DataRowCnt();
+  if (rows > 0) {
+    sp.SetMaxRows(rows);
+  } else {
+    // An empty list still offers one row to type a new entry into.
+    sp.SetMaxRows(1);
+    PrepareNewRow(1);
+  }
+  sp.SetReDraw(true);
+  filling_ = false;
+  changed_ = true;
+  sp.SetActiveCell(col, std::min(row, sp.MaxRows()));
+  sp.setFocus();
+}
+
+void MasterScreen::OnRightClick(int col, int row) {
+  // The menu acts on the row under the pointer.
+  if (col >= 1 && row >= 1) {
+    FinishEdit();
+    if (closed_) return;
+    sp_->SetActiveCell(col, row);
+  }
+  mnuEditIns_->popup(QCursor::pos());
+}
+
+// ------------------------------------------------------------------ closing
+
+void MasterScreen::FinishEdit() {
+  if (sp_->EditMode()) sp_->SetEditMode(false);
+  // The grid reports the ended edit from the event loop; deliver it now so
+  // that the row is saved before anything else happens.
+  QCoreApplication::sendPostedEvents(sp_, QEvent::MetaCall);
+}
+
+bool MasterScreen::QueryClose() {
+  FinishEdit();
+  if (closed_ || !transOpen_) return true;
+  if (!changed_) {
+    // Nothing was written: a commit that fails loses nothing.
+    if (!MasterDb.CommitTrans()) (void)MasterDb.Rollback();
+    transOpen_ = false;
+    return true;
+  }
+  switch (Svc().MsgBox("変更内容を更新しますか？", MsgIcon::Question, MsgButtons::YesNoCancel,
+                       MsgAnswer::Cancel, kAppTitle)) {
+    case MsgAnswer::Yes:
+      if (!MasterDb.CommitTrans()) {
+        ShowError(names_.write + "マスタの更新に失敗しました.");
+        if (!MasterDb.InTransaction()) Restart();
+        return false;
+      }
+      transOpen_ = false;
+      confirmed_ = true;
+      return true;
+    case MsgAnswer::No:
+      (void)MasterDb.Rollback();
+      transOpen_ = false;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void MasterScreen::CloseNow() {
+  if (transOpen_) {
+    (void)MasterDb.Rollback();
+    transOpen_ = false;
+  }
+  closed_ = true;
+  QDialog::reject();
+}
+
+void MasterScreen::reject() {
+  if (closed_ || QueryClose()) CloseNow();
+}
+
+// ------------------------------------------------------------ grid habits
+
+bool MasterScreen::PasteFits() {
+  const auto rows = grid::FromTabText(QString::fromStdString(Svc().ClipboardText()));
+  for (const QStringList& line : rows)
+    for (const QString& text : line)
+      if (text.size() > kMaxText) return false;
+  return true;
+}
+
+void MasterScreen::ShowRefusal(const QString& text, const QPoint& at) {
+  refusal_ = text;
+  QToolTip::showText(at, text, ViewOf(*sp_));
+}
+
+bool MasterScreen::eventFilter(QObject* watched, QEvent* event) {
+  QAbstractItemView* view = sp_ != nullptr ? ViewOf(*sp_) : nullptr;
+  if (view == nullptr) return QDialog::eventFilter(watched, event);
+  if (watched == view && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->matches(QKeySequence::Paste) && !PasteFits()) {
+      // Refused whole: a cut text would be stored as if it were typed.
+      const QRect cell = view->visualRect(view->currentIndex());
+      ShowRefusal(RefusedLong(), view->viewport()->mapToGlobal(cell.bottomLeft()));
+      return true;
+    }
+  }
+  if (watched == view->viewport()) {
+    switch (event->type()) {
+      case QEvent::ChildPolished: {
+        // A cell's editor: tell why typed or pasted text stops at the limit.
+        auto* child = static_cast<QChildEvent*>(event)->child();
+        if (auto* edit = qobject_cast<QLineEdit*>(child);
+            edit != nullptr && !edit->property("korvaRefusal").toBool()) {
+          edit->setProperty("korvaRefusal", true);
+          QObject::connect(edit, &QLineEdit::inputRejected, this, [this, edit] {
+            if (edit->maxLength() < 32767)
+              ShowRefusal(RefusedLong(), edit->mapToGlobal(QPoint(0, edit->height())));
+          });
+        }
+        break;
+      }
+      case QEvent::ToolTip: {
+        // A text cut off by its column shows whole in a tool tip.
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = view->indexAt(help->pos());
+        const QString text =
+            index.isValid() ? sp_->GetText(index.column() + 1, index.row() + 1) : QString();
+        if (!text.isEmpty() &&
+            view->fontMetrics().horizontalAdvance(text) + 6 > view->visualRect(index).width())
+          QToolTip::showText(help->globalPos(), text, view);
+        else
+          QToolTip::hideText();
+        return true;
+      }
+      case QEvent::Resize:
+        FitWidestColumn();
+        break;
+      default:
+        break;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void MasterScreen::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  if (sp_ != nullptr) FitWidestColumn();
+}
+
+void MasterScreen::FitWidestColumn() {
+  // Column 1 (the name or phrase) takes whatever width the others leave.
+  Grid& sp = *sp_;
+  QAbstractItemView* view = ViewOf(sp);
+  if (view == nullptr || columns_.empty()) return;
+  const double perChar = sp.ColWidthToPixels(100) / 100.0;
+  if (perChar <= 0) return;
+  int others = 0;
+  for (int c = 2; c <= static_cast<int>(columns_.size()); ++c)
+    if (columns_[c - 1].width > 0) others += sp.ColWidthToPixels(columns_[c - 1].width);
+  const int avail = view->viewport()->width() - others - 1;
+  const double chars = std::max(columns_[0].width, avail / perChar);
+  if (std::abs(sp.ColWidth(1) - chars) > 0.05) sp.SetColWidth(1, chars);
+}
+
+}  // namespace korva::masters
