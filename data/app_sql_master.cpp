@@ -342,15 +342,6 @@ bool CntSyokushuSansyou(int 工種CD, int 職種CD, std::string& 参照先) {
 
 namespace korva::AppSql {
 
-std::string SelSyokushuName(int 工種CD, int 職種CD) {
-  detail::Value v;
-  if (!detail::ValueOf("SelSyokushuName", MasterDb, v,
-                       "SELECT [職種名] FROM [職種] WHERE [工種CD]=? AND [職種CD]=?",
-                       {工種CD, 職種CD}))
-    return {};
-  return v.AsText();
-}
-
 bool InsAnzen(const std::string& text, long& id) {
   id = 0;
   if (!detail::Runner("InsAnzen", MasterDb, "INSERT INTO [安全留意点] ([安全留意点]) VALUES (?)",
