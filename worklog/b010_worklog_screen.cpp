@@ -287,9 +287,11 @@ void B010_作業日誌::PlaceTotals() {
   ss_->SetColWidth(2, sp_->ColWidth(3));
   ss_->SetColWidth(3, sp_->ColWidth(4));
   const int label = ss_->ColWidthToPixels(ss_->ColWidth(1));
-  const int width = label + ss_->ColWidthToPixels(ss_->ColWidth(2) + ss_->ColWidth(3)) + 2;
+  const int frame = ss_->ColLeft(1);  // the box's frame around its cells
+  const int width = 2 * frame + label + ss_->ColWidthToPixels(ss_->ColWidth(2)) +
+                    ss_->ColWidthToPixels(ss_->ColWidth(3));
   ss_->setFixedSize(width, 28);
-  ss_->move(sp_->x() + day - label - 1, sp_->y() - ss_->height() - 8);
+  ss_->move(sp_->x() + day - label - frame, sp_->y() - ss_->height() - 6);
   ss_->show();
 }
 
@@ -309,6 +311,9 @@ void B010_作業日誌::PlaceControls() {
   int h = inner->height() - top - margin;
   sp_->setGeometry(left, top, w >= 1 ? w : sp_->width(), h >= 1 ? h : sp_->height());
   PlaceTotals();
+  // Once more when the grid has laid out its headers for the new size.
+  QMetaObject::invokeMethod(
+      this, [this] { PlaceTotals(); }, Qt::QueuedConnection);
   QLabel* title = ui_->lblTitle;
   title->move((inner->width() - title->width()) / 2, title->y());
   sp_->SetReDraw(redraw);

@@ -456,9 +456,13 @@ bool Grid::ColHidden() const {
 void Grid::SetColHidden(bool hidden) {
   int first = 0, last = 0;
   Widen(col_, model_->Cols(), &first, &last);
+  // Hiding and showing resize the header's sections: no width of the
+  // grid's changes.
+  programResize_ = true;
   for (int c = std::max(first, 1); c <= std::min(last, model_->Cols()); ++c) {
     view_->setColumnHidden(c - 1, hidden);
   }
+  programResize_ = false;
   Refit();
 }
 

@@ -174,6 +174,8 @@ TEST_F(WorkLogKeys, GridUsesTheWindowsWidthInBothModesAndTotalsLineUp) {
   RunEvents();
   EXPECT_EQ(used(), view->viewport()->width());
   EXPECT_GT(g.ColWidth(13), 15.75);
+  for (int c = 9; c <= 12; ++c)
+    EXPECT_NEAR(g.ColWidth(c), 8.5, 0.6) << c;
   EXPECT_EQ(view->rowAt(0), 0) << "row 1 stays in view";
   w.MenuAction("mnuNippou")->trigger();
   RunEvents();
