@@ -1,6 +1,9 @@
 #include "app/a010_main_menu.h"
 
+#include <QHideEvent>
 #include <QPointer>
+
+#include <optional>
 
 #include "app/a010_sub_menus.h"
 #include "common/screen_router.h"
@@ -14,6 +17,12 @@ namespace {
 QPointer<A010_初期メニュー>& Instance() {
   static QPointer<A010_初期メニュー> menu;
   return menu;
+}
+
+// Where the menu stood when it was last hidden or closed.
+std::optional<QPoint>& LastPlace() {
+  static std::optional<QPoint> place;
+  return place;
 }
 
 }  // namespace
@@ -31,9 +40,15 @@ A010_初期メニュー::~A010_初期メニュー() = default;
 
 void A010_初期メニュー::Display() {
   if (Instance().isNull()) Instance() = new A010_初期メニュー();
+  if (LastPlace() && !Instance()->isVisible()) Instance()->move(*LastPlace());
   Instance()->show();
   Instance()->raise();
   Instance()->activateWindow();
+}
+
+void A010_初期メニュー::hideEvent(QHideEvent* event) {
+  if (!event->spontaneous()) LastPlace() = pos();
+  QWidget::hideEvent(event);
 }
 
 A010_初期メニュー* A010_初期メニュー::Current() {

@@ -26,6 +26,10 @@ class A010_初期メニュー : public QWidget {
   QPushButton* Command1(int index) const;
   void OnCommand1(int index);
 
+ protected:
+  // The menu remembers where it was, so that it comes back there.
+  void hideEvent(QHideEvent* event) override;
+
  private:
   // Where a sub-menu appears: right of the frame, level with the lower edge
   // of the button that opened it.

@@ -1,5 +1,6 @@
 #include "app/a020_building_picker.h"
 
+#include "app/widgets/dialog_habits.h"
 #include "common/services.h"
 #include "data/app_sql.h"
 #include "ui_a020_building_picker.h"
@@ -12,6 +13,7 @@ A020_棟選択::A020_棟選択(QWidget* parent)
   QObject::connect(ui_->cmdOK, &QPushButton::clicked, this, [this] { Confirm(); });
   QObject::connect(ui_->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
   QObject::connect(ui_->lstTou, &QListWidget::itemDoubleClicked, this, [this] { Confirm(); });
+  widgets::SetDialogHabits(*this, ui_->cmdOK, ui_->cmdCancel, {ui_->lstTou});
 }
 
 A020_棟選択::~A020_棟選択() = default;

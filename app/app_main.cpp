@@ -33,6 +33,7 @@ int Main(const std::function<void()>& registerScreens, std::chrono::milliseconds
   XlsExt = XlsExtFor(SpreadsheetVersion());
   QtServices services;
   SetSvc(&services);
+  (void)InstallJapaneseTranslations();
   int code = 1;
   SingleInstance instance;
   if (instance.ActivateRunning()) {

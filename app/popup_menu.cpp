@@ -1,6 +1,7 @@
 #include "app/popup_menu.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -40,6 +41,40 @@ void PopupMenu::Choose(int index) {
   Action act = act_;  // the window is gone once closed
   close();
   if (act) act(index);
+}
+
+bool PopupMenu::IsShown(int index) const {
+  const QLabel* item = items_[static_cast<size_t>(index)];
+  return !item->isHidden() && rect().contains(item->geometry());
+}
+
+void PopupMenu::keyPressEvent(QKeyEvent* event) {
+  const int count = static_cast<int>(items_.size());
+  switch (event->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Up: {
+      const int step = event->key() == Qt::Key_Down ? 1 : -1;
+      int i = highlighted_;
+      for (int n = 0; n < count; ++n) {
+        i = i < 0 ? (step > 0 ? 0 : count - 1) : (i + step + count) % count;
+        if (IsShown(i)) {
+          Highlight(i);
+          break;
+        }
+      }
+      return;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      if (highlighted_ >= 0 && IsShown(highlighted_)) Choose(highlighted_);
+      return;
+    case Qt::Key_Escape:
+      close();
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+  }
 }
 
 bool PopupMenu::eventFilter(QObject* watched, QEvent* event) {

@@ -1,7 +1,9 @@
 // The pop-up sub-menus' common behaviour: a borderless window without
 // caption or taskbar entry holding a column of item labels. The item under
 // the pointer is highlighted; the window closes when it loses the focus, and
-// a click closes it first and then performs the item's action.
+// a click closes it first and then performs the item's action. From the
+// keyboard: Up and Down move the highlight over the shown items, Enter or
+// Space chooses the highlighted one, Escape closes.
 #pragma once
 
 #include <QWidget>
@@ -28,9 +30,14 @@ class PopupMenu : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // Items shown inside the window (a hidden item, or one placed below the
+  // window's edge, is no choice).
+  bool IsShown(int index) const;
+
   std::vector<QLabel*> items_;
   Action act_;
   int highlighted_ = -1;

@@ -7,8 +7,12 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QInputDialog>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
+#include <QTranslator>
 #include <QUrl>
 
 namespace korva {
@@ -90,6 +94,36 @@ MsgAnswer Answer(int button, MsgButtons buttons) {
 
 }  // namespace
 
+bool InstallJapaneseTranslations() {
+  static bool installed = false;
+  if (installed) return true;
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return false;
+  }
+  QCoreApplication::installTranslator(translator);
+  installed = true;
+  return true;
+}
+
+QString ButtonCaption(MsgAnswer answer) {
+  switch (answer) {
+    case MsgAnswer::Ok:
+      return QStringLiteral("OK");
+    case MsgAnswer::Cancel:
+      return QStringLiteral("キャンセル");
+    case MsgAnswer::Yes:
+      return QStringLiteral("はい");
+    case MsgAnswer::No:
+      return QStringLiteral("いいえ");
+    case MsgAnswer::Retry:
+      return QStringLiteral("再試行");
+  }
+  return QStringLiteral("OK");
+}
+
 QString MessageText(const std::string& text) {
   QString s = Q(text);
   s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -115,6 +149,12 @@ MsgAnswer QtServices::MsgBox(const std::string& text, MsgIcon icon, MsgButtons b
                              MsgAnswer defaultAnswer, const std::string& title) {
   QMessageBox box(BoxIcon(icon), Q(title), MessageText(text), Buttons(buttons),
                   QApplication::activeWindow());
+  // The buttons say their answers in Japanese whatever translations are
+  // installed.
+  for (MsgAnswer a :
+       {MsgAnswer::Ok, MsgAnswer::Cancel, MsgAnswer::Yes, MsgAnswer::No, MsgAnswer::Retry}) {
+    if (QAbstractButton* b = box.button(Button(a))) b->setText(ButtonCaption(a));
+  }
   box.setDefaultButton(Button(defaultAnswer));
   box.setEscapeButton(Button(EscapeAnswer(buttons)));
   return Answer(box.exec(), buttons);
@@ -122,11 +162,14 @@ MsgAnswer QtServices::MsgBox(const std::string& text, MsgIcon icon, MsgButtons b
 
 std::optional<std::string> QtServices::InputBox(const std::string& prompt, const std::string& title,
                                                 const std::string& initial) {
-  bool ok = false;
-  QString text = QInputDialog::getText(QApplication::activeWindow(), Q(title), MessageText(prompt),
-                                       QLineEdit::Normal, Q(initial), &ok);
-  if (!ok) return std::nullopt;
-  return text.toStdString();
+  QInputDialog box(QApplication::activeWindow());
+  box.setWindowTitle(Q(title));
+  box.setLabelText(MessageText(prompt));
+  box.setTextValue(Q(initial));
+  box.setOkButtonText(ButtonCaption(MsgAnswer::Ok));
+  box.setCancelButtonText(ButtonCaption(MsgAnswer::Cancel));
+  if (box.exec() != QDialog::Accepted) return std::nullopt;
+  return box.textValue().toStdString();
 }
 
 std::optional<std::string> QtServices::FileDialog(const FileDialogRequest& request) {

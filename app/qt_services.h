@@ -23,6 +23,16 @@ class QtServices final : public Services {
   void SetBusy(bool on) override;
 };
 
+// Loads Qt's own Japanese texts (standard buttons of the file and input
+// dialogs, context menus of the text boxes) once per process; false when
+// they are not installed (package qt6-translations-l10n), the program then
+// goes on with the English texts of those dialogs.
+bool InstallJapaneseTranslations();
+
+// The Japanese caption of a message box button: "はい", "いいえ",
+// "キャンセル", "OK", "再試行".
+QString ButtonCaption(MsgAnswer answer);
+
 // Message text with every "\r\n" or "\r" turned into a line break.
 QString MessageText(const std::string& text);
 // "説明|*.xlsx;*.xls|すべて|*.*" as a Qt name filter list

@@ -25,7 +25,7 @@ constexpr int kDeclined = 3;
 int Usage(const std::string& why) {
   if (!why.empty()) std::fprintf(stderr, "korva-cli report: %s\n", why.c_str());
   std::fputs(
-      "usage: korva-cli report KIND [--product DIR] [--building N]\n"
+      "usage: korva-cli report KIND [--product PRODUCT_DIR] [--building N]\n"
       "                        [--from yyyy/mm/dd --to yyyy/mm/dd] [--out FILE] [--pdf] [--yes]\n"
       "  KIND: instruction [--cover]     作業指示書 (with --cover: opens on the cover)\n"
       "        worklog [--day yyyy/mm/dd] 作業日誌 of the day (default: the last recorded day)\n"

@@ -2,8 +2,10 @@
 //
 //   korva-cli blank-db DIR
 //   korva-cli demo-site PRODUCT_DIR [--name NAME] [--months N] [--last-day yyyy/mm/dd]
+//   korva-cli --help
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,13 +16,60 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage:\n"
+    "  korva-cli blank-db DIR\n"
+    "      blank Nippou.accdb and Master.accdb in DIR\n"
+    "  korva-cli demo-site PRODUCT_DIR [--name NAME] [--months N] [--last-day yyyy/mm/dd]\n"
+    "      a demo site NAME (default デモ作業所) with N months (default 3) of log up to\n"
+    "      the last day (default yesterday) in the product folder PRODUCT_DIR; its\n"
+    "      SYSTEM folder should hold the report templates of a build\n"
+    "      (build/コルバ/SYSTEM)\n"
+    "  korva-cli report KIND [--product PRODUCT_DIR] [--building N]\n"
+    "                   [--from yyyy/mm/dd --to yyyy/mm/dd] [--out FILE] [--pdf] [--yes]\n"
+    "      a report of the site named in PRODUCT_DIR/SYSTEM/Korva.ini; KIND is\n"
+    "      instruction [--cover] or worklog [--day yyyy/mm/dd]\n"
+    "  korva-cli --help\n";
+
+// Wrong arguments: the usage on the error output, exit code 2.
 int Usage() {
-  std::fputs(
-      "usage:\n"
-      "  korva-cli blank-db DIR\n"
-      "  korva-cli demo-site PRODUCT_DIR [--name NAME] [--months N] [--last-day yyyy/mm/dd]\n",
-      stderr);
+  std::fputs(kUsage, stderr);
   return 2;
+}
+
+// Asked for: the usage on the standard output, exit code 0.
+int Help() {
+  std::fputs(kUsage, stdout);
+  return 0;
+}
+
+bool IsHelp(const std::string& arg) {
+  return arg == "--help" || arg == "-h";
+}
+
+// Report templates and sample workbooks that a build writes into SYSTEM.
+constexpr const char* kTemplates[] = {"Afrm.xlsx",          "Bfrm.xlsx",       "Dfrm.xlsx",
+                                      "Efrm.xlsx",          "出面報告書.xlsx", "工事報告書.xlsx",
+                                      "工事完了報告会.xlsx"};
+
+// Names the templates missing in PRODUCT_DIR/SYSTEM on the error output;
+// false when any is missing.
+bool CheckTemplates(const std::string& productDir) {
+  namespace fs = std::filesystem;
+  const fs::path system = fs::path(productDir) / "SYSTEM";
+  std::string missing;
+  for (const char* name : kTemplates) {
+    std::error_code ec;
+    if (!fs::exists(system / name, ec)) missing += std::string(missing.empty() ? "" : ", ") + name;
+  }
+  if (missing.empty()) return true;
+  std::fprintf(stderr,
+               "korva-cli: demo-site: %s lacks the report templates %s; the site is made, but\n"
+               "  its sample workbooks and the reports need them: build the program\n"
+               "  (cmake --build build writes them into build/コルバ/SYSTEM) and copy them\n"
+               "  into %s, or make the demo site in build/コルバ\n",
+               system.string().c_str(), missing.c_str(), system.string().c_str());
+  return false;
 }
 
 int Failure(const char* what) {
@@ -49,6 +98,7 @@ int DemoSite(const std::vector<std::string>& args) {
   if (opt.months < 1 || opt.months > 240 || opt.name.empty() ||
       opt.name.find_first_of("/\\") != std::string::npos || opt.name == "." || opt.name == "..")
     return Usage();
+  (void)CheckTemplates(args[0]);
   if (!korva::MakeDemoSite(args[0], opt)) return Failure("demo-site");
   std::printf("demo site: %s\n", korva::DataDbPath.c_str());
   return 0;
@@ -59,6 +109,9 @@ int DemoSite(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return Usage();
+  if (args[0] == "help") return Help();
+  for (const std::string& arg : args)
+    if (IsHelp(arg)) return Help();
   std::string cmd = args[0];
   args.erase(args.begin());
   if (cmd == "blank-db") {

@@ -254,6 +254,14 @@ void B010_作業日誌::BuildGrid() {
   SetBlockType(g, 9, 11, 63, 63, CellType::MakeStatic(), true);
   g.SetText(9, kRowKionLabel, "最高気温");
   g.SetText(10, kRowKionLabel, "最低気温");
+  // The grid starts as the log mode shows it, so the new-entry dialog of an
+  // empty day never has the code and materials columns behind it.
+  for (int c = 7; c <= 13; ++c) {
+    g.SetCol(c);
+    g.SetRow(-1);
+    g.SetColHidden(true);
+  }
+  g.SetFillCol(6);
   g.SetReDraw(true);
 }
 
@@ -264,10 +272,27 @@ void B010_作業日誌::BuildTotals() {
   ss_->SetRowHeadersShow(false);
   SetBlockType(*ss_, 1, 3, -1, -1, CellType::MakeEdit(), true);
   ss_->SetColWidth(1, 6);
-  ss_->SetColWidth(2, 10);
-  ss_->SetColWidth(3, 10);
   ss_->SetText(1, 1, "合計");
-  ss_->setFixedSize(ss_->ColWidthToPixels(26.5), 28);
+  PlaceTotals();
+}
+
+void B010_作業日誌::PlaceTotals() {
+  // The day's and the cumulative total stand right above the grid's day and
+  // cumulative columns, "合計" to their left.
+  const int day = sp_->ColLeft(3);
+  if (day < 0) {
+    ss_->hide();
+    return;
+  }
+  ss_->SetColWidth(2, sp_->ColWidth(3));
+  ss_->SetColWidth(3, sp_->ColWidth(4));
+  const int label = ss_->ColWidthToPixels(ss_->ColWidth(1));
+  const int frame = ss_->ColLeft(1);  // the box's frame around its cells
+  const int width = 2 * frame + label + ss_->ColWidthToPixels(ss_->ColWidth(2)) +
+                    ss_->ColWidthToPixels(ss_->ColWidth(3));
+  ss_->setFixedSize(width, 28);
+  ss_->move(sp_->x() + day - label - frame, sp_->y() - ss_->height() - 6);
+  ss_->show();
 }
 
 void B010_作業日誌::resizeEvent(QResizeEvent* event) {
@@ -285,7 +310,10 @@ void B010_作業日誌::PlaceControls() {
   int w = inner->width() - left - margin;
   int h = inner->height() - top - margin;
   sp_->setGeometry(left, top, w >= 1 ? w : sp_->width(), h >= 1 ? h : sp_->height());
-  ss_->move(std::max(left, sp_->geometry().right() - ss_->width()), 56);
+  PlaceTotals();
+  // Once more when the grid has laid out its headers for the new size.
+  QMetaObject::invokeMethod(
+      this, [this] { PlaceTotals(); }, Qt::QueuedConnection);
   QLabel* title = ui_->lblTitle;
   title->move((inner->width() - title->width()) / 2, title->y());
   sp_->SetReDraw(redraw);
@@ -454,12 +482,18 @@ void B010_作業日誌::ChangeMode(bool sizai) {
   hide(8, true);
   for (int c = 9; c <= 13; ++c)
     hide(c, !sizai);
+  // The contents column, or the memo column in materials mode, takes the
+  // width the fixed columns leave.
+  g.SetFillCol(sizai ? 13 : 6);
   ui_->fraSizai->setVisible(sizai);
   ui_->mnuNippou->setEnabled(sizai);
   ui_->mnuSizai->setEnabled(!sizai);
   const int row = g.ActiveRow();
   if (sizai) {
     SetSizaiLabel();
+    // Row 1 (the memo's first line) stays in view when the active row is
+    // on the first page.
+    SetActiveCell(1, 9);
     SetActiveCell(row <= 1 ? 2 : row, 9);
   } else {
     SetActiveCell(row, 3);
@@ -500,7 +534,27 @@ void B010_作業日誌::ConnectGrid() {
   QObject::connect(sp_, &Grid::Change, this, [this](int, int) {
     if (sizai_) (void)UpdateSizai();
   });
-  QObject::connect(sp_, &Grid::ColWidthChange, this, [this](int) { SetSizaiLabel(); });
+  QObject::connect(sp_, &Grid::ColWidthChange, this, [this](int) {
+    SetSizaiLabel();
+    PlaceTotals();
+  });
+  QObject::connect(sp_, &Grid::ScrolledSideways, this, [this](int) { PlaceTotals(); });
+  QObject::connect(sp_, &Grid::KeyDown, this, [this](int key, Qt::KeyboardModifiers mods) {
+    // Enter, Space or F2 on a trade's name opens its daily report input (on
+    // the contents, its breakdown), as a click does.
+    const bool open =
+        key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_F2;
+    if (!open || (mods & ~Qt::KeypadModifier) != Qt::NoModifier || sp_->EditMode()) return;
+    const int col = sp_->ActiveCol();
+    const int row = sp_->ActiveRow();
+    if (col == 2 && row != kRowKanryou) {
+      sp_->AcceptKey();
+      DailyInput(row);
+    } else if (col == 6) {
+      sp_->AcceptKey();
+      Breakdown(row);
+    }
+  });
 }
 
 }  // namespace korva

@@ -129,6 +129,8 @@ class B010_作業日誌 : public QMainWindow {
   void FillKanryou(engine::Recordset* rs, const Ruikei& ruikei, engine::Currency& dayTotal,
                    engine::Currency& cumTotal);
   void PlaceControls();
+  // The totals box over the day and cumulative columns.
+  void PlaceTotals();
   // The leaving steps that new day, any-day edit and data move take first.
   void LeaveDay();
   // Any-day edit steps from 管理情報 on: the chosen day becomes the shown day.

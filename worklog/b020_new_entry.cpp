@@ -1,6 +1,7 @@
 #include "worklog/b020_new_entry.h"
 
 #include "app/widgets/date_box.h"
+#include "app/widgets/dialog_habits.h"
 #include "app/widgets/month_calendar.h"
 #include "app/widgets/number_box.h"
 #include "common/services.h"
@@ -48,6 +49,10 @@ B020_新規入力::B020_新規入力(QWidget* parent, int 棟区分)
     if (DataCheck() == -1) accept();
   });
   QObject::connect(ui_->cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
+  // Tomorrow is proposed; the weather is the first thing to fill.
+  widgets::SetDialogHabits(
+      *this, ui_->cmdOK, ui_->cmdCancel,
+      {ui_->imYear, ui_->imMonth, ui_->imDay, ui_->cmbTenki, ui_->imMaxKion, ui_->imMinKion});
 }
 
 B020_新規入力::~B020_新規入力() = default;

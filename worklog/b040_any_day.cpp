@@ -1,5 +1,7 @@
 #include "worklog/b040_any_day.h"
 
+#include "app/widgets/date_box.h"
+#include "app/widgets/dialog_habits.h"
 #include "common/services.h"
 #include "data/app_sql.h"
 #include "ui_b040_any_day.h"
@@ -16,6 +18,8 @@ B040_任意日編集::B040_任意日編集(QWidget* parent, int 棟区分)
     if (DataCheck() == -1) accept();
   });
   QObject::connect(ui_->cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
+  widgets::SetDialogHabits(*this, ui_->cmdOK, ui_->cmdCancel,
+                           {ui_->imYear, ui_->imMonth, ui_->imDay});
 }
 
 B040_任意日編集::~B040_任意日編集() = default;

@@ -1,5 +1,7 @@
 #include "worklog/b045_move.h"
 
+#include "app/widgets/date_box.h"
+#include "app/widgets/dialog_habits.h"
 #include "common/services.h"
 #include "data/app_sql_worklog.h"
 #include "ui_b045_move.h"
@@ -23,6 +25,8 @@ B045_移動::B045_移動(QWidget* parent, int 棟区分, const std::string& sour
     }
   });
   QObject::connect(ui_->cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
+  widgets::SetDialogHabits(*this, ui_->cmdOK, ui_->cmdCancel,
+                           {ui_->imYear, ui_->imMonth, ui_->imDay});
 }
 
 B045_移動::~B045_移動() = default;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "app/widgets/combo_box.h"
+#include "app/widgets/dialog_habits.h"
 #include "app/widgets/number_box.h"
 #include "ui_b050_daily_input.h"
 #include "worklog/daily_common.h"
@@ -80,6 +81,14 @@ B050_日報入力::B050_日報入力(QWidget* parent, int mode, int 棟区分, c
     box->SetFormat(QStringLiteral("##0.0"));
     box->SetRange(0, 999.9);
   }
+  // One width for every trade: the line labels hold eight characters and a
+  // digit, the trade name takes what the lines leave; longer names are cut
+  // and shown whole as a tool tip.
+  const int lineWidth = fontMetrics().horizontalAdvance(QString(9, QChar(0x6F22)));
+  for (QLabel* label : {ui_->lblLine0, ui_->lblLine1, ui_->lblLine2, ui_->lblLine3})
+    label->setFixedWidth(lineWidth);
+  ui_->lblSyokushuName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  setFixedWidth(sizeHint().width());
   WireControls();
 }
 
@@ -102,6 +111,7 @@ void B050_日報入力::WireControls() {
   auto mark = [this] { MarkChanged(); };
   connect(ui_->cmdOK, &QPushButton::clicked, this, [this] { Confirm(); });
   connect(ui_->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+  widgets::SetDialogHabits(*this, ui_->cmdOK, ui_->cmdCancel);
   connect(ui_->cmbGyousya, &widgets::ComboBox::Changed, this, mark);
   ui_->cmbGyousya->installEventFilter(this);
   for (int i = 0; i < 4; ++i) {
@@ -233,10 +243,11 @@ int B050_日報入力::DataDisp() {
   ui_->cmbGyousya->setVisible(!compact_);
   if (!FillLists()) return 0;
   const QString name = QString::fromStdString(職種名_);
-  ui_->lblSyokushuName->setText(name);
+  widgets::SetCutText(ui_->lblSyokushuName, name, width() - ui_->lblLine0->width() - 40);
   QLabel* lines[] = {ui_->lblLine0, ui_->lblLine1, ui_->lblLine2, ui_->lblLine3};
   for (int i = 0; i < 4; ++i)
-    lines[i]->setText(name + QString::fromUtf8(kFullWidthDigits[i]));
+    widgets::SetCutText(lines[i], name + QString::fromUtf8(kFullWidthDigits[i]), lines[i]->width(),
+                        Qt::ElideMiddle);
   engine::Recordset values;
   if (!FindValues(values, haveValues_)) {
     ShowError("作業日誌テーブルの読込に失敗しました.");
@@ -424,6 +435,7 @@ int B050_日報入力::Display(QWidget* parent, int mode, int 棟区分, const s
   B050_日報入力 dialog(parent, mode, 棟区分, day, 工種CD, 職種CD, 職種名, person);
   changed = false;
   if (!dialog.Load()) return 0;
+  widgets::FocusFirstEmpty({dialog.ui_->cmbGyousya, dialog.ui_->imNinku0});
   dialog.exec();
   changed = dialog.Changed();
   return dialog.Result();

@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "app/grid/grid.h"
+#include "app/widgets/dialog_habits.h"
 #include "data/app_sql.h"
 #include "ui_b060_breakdown.h"
 #include "worklog/daily_common.h"
@@ -37,6 +38,7 @@ B060_人工内訳::B060_人工内訳(QWidget* parent, int 棟区分, int 職種C
                          0);
   copyMenu_ = worklog::AttachCopyMenu(*ui_->spNaiyou);
   connect(ui_->cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+  widgets::SetDialogHabits(*this, ui_->cmdClose, ui_->cmdClose);
 }
 
 B060_人工内訳::~B060_人工内訳() = default;

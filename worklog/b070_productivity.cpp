@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "app/grid/grid.h"
+#include "app/widgets/dialog_habits.h"
 #include "common/services.h"
 #include "data/app_sql.h"
 #include "data/schema.h"
@@ -53,6 +54,7 @@ B070_職種歩掛::B070_職種歩掛(QWidget* parent, int 棟区分, int 工種C
   copyMenu_ = worklog::AttachCopyMenu(*ui_->spBugakari);
   connect(ui_->cmdSearch, &QPushButton::clicked, this, [this] { Search(); });
   connect(ui_->cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+  widgets::SetDialogHabits(*this, ui_->cmdSearch, ui_->cmdClose, {ui_->cmbKai});
 }
 
 B070_職種歩掛::~B070_職種歩掛() = default;

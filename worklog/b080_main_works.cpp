@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "app/widgets/combo_box.h"
+#include "app/widgets/dialog_habits.h"
 #include "app/widgets/number_box.h"
 #include "data/app_sql.h"
 #include "ui_b080_main_works.h"
@@ -42,6 +43,7 @@ B080_主な作業::B080_主な作業(QWidget* parent, int 棟区分, const std::
   SetupTemperature(ui_->imMin);
   connect(ui_->cmdOK, &QPushButton::clicked, this, [this] { Confirm(); });
   connect(ui_->cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+  widgets::SetDialogHabits(*this, ui_->cmdOK, ui_->cmdClose);
 }
 
 B080_主な作業::~B080_主な作業() = default;
@@ -154,6 +156,8 @@ void B080_主な作業::Confirm() {
 int B080_主な作業::Display(QWidget* parent, int 棟区分, const std::string& day) {
   B080_主な作業 dialog(parent, 棟区分, day);
   if (!dialog.Load()) return 0;
+  widgets::FocusFirstEmpty({dialog.ui_->cmbSagyou0, dialog.ui_->cmbSagyou1, dialog.ui_->cmbSagyou2,
+                            dialog.ui_->cmbTenki, dialog.ui_->imMax, dialog.ui_->imMin});
   dialog.exec();
   return dialog.Result();
 }

@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "app/grid/grid.h"
+#include "app/widgets/dialog_habits.h"
 #include "data/app_sql.h"
 #include "ui_b090_cumulative_deliveries.h"
 #include "worklog/daily_common.h"
@@ -30,6 +31,7 @@ B090_搬出入累計::B090_搬出入累計(QWidget* parent, int 棟区分, int �
       {{"特殊", 4.5, count}, {"大型", 4.5, count}, {"中型", 4.5, count}, {"小型", 4.5, count}}, 0);
   copyMenu_ = worklog::AttachCopyMenu(*ui_->spSyaryou);
   connect(ui_->cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+  widgets::SetDialogHabits(*this, ui_->cmdClose, ui_->cmdClose);
 }
 
 B090_搬出入累計::~B090_搬出入累計() = default;

@@ -1,14 +1,17 @@
 #include "app/grid/grid.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <map>
 
 #include "app/grid/grid_clipboard.h"
 #include "app/grid/grid_model.h"
 #include "app/grid/grid_view.h"
+#include "app/widgets/refusal.h"
 #include "common/services.h"
 
 namespace korva {
@@ -67,6 +70,7 @@ Grid::Grid(QWidget* parent, int maxCols, int maxRows)
     ApplyColWidth(c);
   ConnectView();
   EnsureCurrent();
+  view_->viewport()->installEventFilter(this);
 }
 
 Grid::~Grid() {
@@ -86,6 +90,7 @@ void Grid::ConnectView() {
           qOverload<>(&QWidget::update));
   connect(view_, &grid::GridView::CopyKey, this, &Grid::ClipboardCopy);
   connect(view_, &grid::GridView::PasteKey, this, [this] { (void)ClipboardPaste(); });
+  connect(view_, &grid::GridView::DeleteKey, this, &Grid::DeleteSelected);
   connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this,
           [this] { emit ScrolledSideways(LeftCol()); });
   QHeaderView* top = view_->horizontalHeader();
@@ -93,7 +98,9 @@ void Grid::ConnectView() {
     if (programResize_) return;
     const int col = logical + 1;
     colChars_[static_cast<size_t>(col)] = size / CharPixels();
+    if (col == fillCol_) fillChars_ = colChars_[static_cast<size_t>(col)];
     emit ColWidthChange(col);
+    if (col != fillCol_) Refit();
   });
   QHeaderView* left = view_->verticalHeader();
   top->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -220,6 +227,7 @@ QString Grid::GetValue(int col, int row) const {
 
 bool Grid::WriteCell(int col, int row, const QString& text) {
   if (!model_->Write(col, row, text)) return false;
+  FitNumber(col, row);
   // A program write during an edit of the same cell is no user change.
   if (edit_.active && edit_.col == col && edit_.row == row) {
     edit_.original = model_->At(col, row).text;
@@ -361,7 +369,9 @@ void Grid::SetMaxCols(int cols) {
   colChars_.resize(static_cast<size_t>(model_->Cols()) + 1, kDefaultColChars);
   for (int c = before + 1; c <= model_->Cols(); ++c)
     ApplyColWidth(c);
+  if (fillCol_ > model_->Cols()) fillCol_ = 0;
   EnsureCurrent();
+  Refit();
 }
 
 int Grid::DataRowCnt() const {
@@ -446,13 +456,24 @@ bool Grid::ColHidden() const {
 void Grid::SetColHidden(bool hidden) {
   int first = 0, last = 0;
   Widen(col_, model_->Cols(), &first, &last);
+  // Hiding and showing resize the header's sections: no width of the
+  // grid's changes.
+  programResize_ = true;
   for (int c = std::max(first, 1); c <= std::min(last, model_->Cols()); ++c) {
     view_->setColumnHidden(c - 1, hidden);
   }
+  programResize_ = false;
+  Refit();
 }
 
 double Grid::CharPixels() const {
-  return QFontMetricsF(view_->font()).horizontalAdvance(QLatin1Char('0'));
+  if (charPx_ <= 0) charPx_ = QFontMetricsF(view_->font()).horizontalAdvance(QLatin1Char('0'));
+  return charPx_;
+}
+
+void Grid::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) charPx_ = 0;
+  QWidget::changeEvent(event);
 }
 
 double Grid::ColWidth(int col) const {
@@ -470,7 +491,64 @@ void Grid::SetColWidth(int col, double chars) {
   }
   if (col < 0 || col > model_->Cols()) return;
   colChars_[static_cast<size_t>(col)] = chars;
+  if (col == fillCol_) fillChars_ = chars;
   ApplyColWidth(col);
+  Refit();
+}
+
+void Grid::SetFillCol(int col) {
+  if (fillCol_ >= 1 && fillCol_ <= model_->Cols() && fillCol_ != col) {
+    // The former fill column goes back to its own width.
+    colChars_[static_cast<size_t>(fillCol_)] = fillChars_;
+    ApplyColWidth(fillCol_);
+  }
+  fillCol_ = col >= 1 && col <= model_->Cols() ? col : 0;
+  if (fillCol_ != 0) fillChars_ = colChars_[static_cast<size_t>(fillCol_)];
+  Refit();
+}
+
+void Grid::Refit() {
+  if (fillCol_ < 1 || fillCol_ > model_->Cols() || view_->isColumnHidden(fillCol_ - 1)) return;
+  int others = 0;
+  for (int c = 1; c <= model_->Cols(); ++c)
+    if (c != fillCol_ && !view_->isColumnHidden(c - 1)) others += view_->columnWidth(c - 1);
+  const int own = ColWidthToPixels(fillChars_);
+  const int width = std::max(own, view_->viewport()->width() - others);
+  if (width == view_->columnWidth(fillCol_ - 1)) return;
+  colChars_[static_cast<size_t>(fillCol_)] = width / CharPixels();
+  programResize_ = true;
+  view_->setColumnWidth(fillCol_ - 1, width);
+  programResize_ = false;
+}
+
+int Grid::ColLeft(int col) const {
+  if (col < 1 || col > model_->Cols() || view_->isColumnHidden(col - 1)) return -1;
+  return view_
+      ->mapTo(this, QPoint(view_->viewport()->x() + view_->columnViewportPosition(col - 1), 0))
+      .x();
+}
+
+void Grid::FitNumber(int col, int row) {
+  const Cell& cell = model_->At(col, row);
+  if (!cell.type->IsNumber() || cell.text.isEmpty()) return;
+  const QString shown = model_->Shown(col, row);
+  const double charPx = CharPixels();
+  constexpr int kPad = 8;  // the cell's margins and focus frame
+  const int colPx = ColWidthToPixels(colChars_[static_cast<size_t>(col)]);
+  // Digits are as wide as "0"; signs, points and separators are narrower.
+  if (shown.size() * charPx + kPad <= colPx) return;
+  const int need = QFontMetrics(view_->font()).horizontalAdvance(shown) + kPad;
+  if (need <= colPx) return;
+  colChars_[static_cast<size_t>(col)] = std::ceil(need / charPx * 4) / 4;
+  if (col == fillCol_) fillChars_ = colChars_[static_cast<size_t>(col)];
+  ApplyColWidth(col);
+  emit ColWidthChange(col);
+  Refit();
+}
+
+bool Grid::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_->viewport() && event->type() == QEvent::Resize) Refit();
+  return QWidget::eventFilter(watched, event);
 }
 
 void Grid::ApplyColWidth(int col) {
@@ -535,6 +613,41 @@ void Grid::SetEditMode(bool on) {
   if (index.isValid() && !view_->IsEditing()) view_->edit(index);
 }
 
+void Grid::AcceptKey() {
+  view_->AcceptKey();
+}
+
+void Grid::DeleteSelected() {
+  std::vector<std::pair<int, int>> cells;
+  const QModelIndexList selected = view_->selectionModel()->selectedIndexes();
+  if (selected.isEmpty()) {
+    cells.emplace_back(ActiveCol(), ActiveRow());
+  } else {
+    for (const QModelIndex& i : selected)
+      cells.emplace_back(i.column() + 1, i.row() + 1);
+  }
+  bool refused = false;
+  for (const auto& [c, r] : cells) {
+    if (!model_->IsCell(c, r) || view_->isColumnHidden(c - 1)) continue;
+    if (!(model_->flags(model_->IndexOf(c, r)) & Qt::ItemIsEditable)) {
+      refused = refused || !model_->At(c, r).text.isEmpty();
+      continue;
+    }
+    if (model_->At(c, r).text.isEmpty()) continue;
+    if (WriteCell(c, r, QString())) QueueChange(c, r);
+  }
+  if (refused && cells.size() == 1) QApplication::beep();
+}
+
+void Grid::RefuseEdit(int col, int row) {
+  view_->NoteRefused();
+  const grid::CellType& type = *model_->At(col, row).type;
+  const QString message = type.IsNumber() ? widgets::NumberAllowed(type)
+                                          : QStringLiteral("入力できない文字があります．");
+  widgets::ExplainRefusal(view_->viewport(), message, view_->visualRect(model_->IndexOf(col, row)));
+  emit InputRefused(col, row, message);
+}
+
 void Grid::BeginEdit(int col, int row) {
   edit_ = {true, col, row, model_->At(col, row).text};
 }
@@ -542,6 +655,7 @@ void Grid::BeginEdit(int col, int row) {
 void Grid::EndEdit(int col, int row) {
   if (!edit_.active || edit_.col != col || edit_.row != row) return;
   edit_.active = false;
+  if (model_->IsCell(col, row)) FitNumber(col, row);
   if (model_->IsCell(col, row) && model_->At(col, row).text != edit_.original) {
     QueueChange(col, row);
   }

@@ -35,7 +35,20 @@
 // of a drop-down was picked (the cell's Text is already the item);
 // ColWidthChange(col) when the user dragged a column border;
 // ScrolledSideways(leftCol); KeyDown(key, modifiers) before the grid acts
-// on a key.
+// on a key (a handler that calls AcceptKey keeps the grid from acting on it);
+// InputRefused(col, row, message) when a typed value was refused (the cell
+// keeps its value and a tool tip at the cell says what it takes).
+//
+// Keys: the arrows move; typing or F2 starts an edit; Enter ends an edit and
+// moves one row down (it stays when the cell refused the text), and without
+// an edit moves down from a cell that takes input; Delete empties the
+// selected cells that take input, each a Change like a typed edit; Ctrl+C and
+// Ctrl+V copy and paste.
+//
+// Widths: a number that does not fit its column widens the column (reported
+// as ColWidthChange); SetFillCol names the column that takes the width the
+// other shown columns leave in the window (never narrower than its own
+// width). A cell whose text is cut shows the whole text as its tool tip.
 //
 // Painting: SetReDraw(false) before bulk filling, SetReDraw(true) afterwards;
 // the whole fill then costs one repaint.
@@ -162,6 +175,12 @@ class Grid final : public QWidget, private grid::EditHost {
   bool IsColFullyVisible(int col) const;
   // The leftmost column shown after sideways scrolling.
   int LeftCol() const;
+  // The column that takes the spare width of the window; 0 = none.
+  int FillCol() const { return fillCol_; }
+  void SetFillCol(int col);
+  // Left edge of a column in the grid's own coordinates (after the row
+  // headers and sideways scrolling); -1 when hidden or out of the grid.
+  int ColLeft(int col) const;
   bool ColHeadersShow() const;
   void SetColHeadersShow(bool show);
   bool RowHeadersShow() const;
@@ -172,6 +191,8 @@ class Grid final : public QWidget, private grid::EditHost {
   // On: opens the editor of the active cell. Off: ends the edit in progress
   // and keeps what was typed; its Change follows from the event loop.
   void SetEditMode(bool on);
+  // While KeyDown is handled: the grid leaves the key alone.
+  void AcceptKey();
 
   // --- Cell formats of the addressed cells ---
   void SetCellType(const grid::CellType& type);
@@ -206,6 +227,7 @@ class Grid final : public QWidget, private grid::EditHost {
   void ColWidthChange(int col);
   void ScrolledSideways(int leftCol);
   void KeyDown(int key, Qt::KeyboardModifiers modifiers);
+  void InputRefused(int col, int row, const QString& message);
 
  private:
   struct Span {
@@ -223,6 +245,10 @@ class Grid final : public QWidget, private grid::EditHost {
   void BeginEdit(int col, int row) override;
   void EndEdit(int col, int row) override;
   void PickCombo(int col, int row, int item) override;
+  void RefuseEdit(int col, int row) override;
+
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
   Span Addressed() const;
   bool IsHeaderAddress() const;
@@ -241,6 +267,12 @@ class Grid final : public QWidget, private grid::EditHost {
   void ApplyColWidth(int col);
   void ConnectView();
   void EnsureCurrent();
+  // Delete: empties the selected cells that take input.
+  void DeleteSelected();
+  // Widens the column when the cell's number does not fit.
+  void FitNumber(int col, int row);
+  // Gives the fill column the spare width.
+  void Refit();
 
   grid::GridModel* model_;
   grid::GridDelegate* delegate_;
@@ -250,6 +282,9 @@ class Grid final : public QWidget, private grid::EditHost {
   bool redraw_ = true;
   bool programResize_ = false;
   std::vector<double> colChars_;  // index 0 = the row-header column
+  int fillCol_ = 0;
+  double fillChars_ = 0;       // the fill column's own width
+  mutable double charPx_ = 0;  // width of "0" in the grid's font, once measured
   EditSession edit_;
   std::optional<std::pair<int, int>> changing_;
 };

@@ -1,10 +1,13 @@
 #include "app/grid/grid_delegate.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QRegularExpressionValidator>
+#include <QToolTip>
 
 #include "app/grid/grid_model.h"
 
@@ -33,9 +36,9 @@ QWidget* GridDelegate::CreateLineEditor(QWidget* parent, const QModelIndex& inde
   auto* edit = new QLineEdit(parent);
   edit->setFrame(false);
   if (type.IsNumber()) {
+    // Every key stays in the editor ("1.5" in a whole-number cell is not
+    // turned into 15); the whole text is checked when the edit ends.
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    edit->setValidator(
-        new QRegularExpressionValidator(TypingPattern(type.kind == CellKind::Decimal), edit));
   } else if (type.maxLen > 0) {
     edit->setMaxLength(type.maxLen);
   }
@@ -90,13 +93,56 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
     return;
   }
   if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
-    if (!model_->Write(col, row, edit->text())) QApplication::beep();
+    if (!model_->Write(col, row, edit->text()) && host_ != nullptr) host_->RefuseEdit(col, row);
   }
 }
 
 void GridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
   QStyledItemDelegate::destroyEditor(editor, index);
   if (host_ != nullptr) host_->EndEdit(index.column() + 1, index.row() + 1);
+}
+
+bool GridDelegate::eventFilter(QObject* object, QEvent* event) {
+  // Enter ends the edit at once and goes no further: the grid moves on, and
+  // a dialog around the grid does not take it for its default button.
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    auto* editor = qobject_cast<QWidget*>(object);
+    const auto* combo = qobject_cast<QComboBox*>(object);
+    const bool dropped = combo != nullptr && combo->view()->isVisible();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && editor != nullptr && !dropped) {
+      editor->setProperty(kEndedByEnter, true);
+      emit commitData(editor);
+      emit closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+      return true;
+    }
+  }
+  return QStyledItemDelegate::eventFilter(object, event);
+}
+
+bool GridDelegate::IsCut(const QStyleOptionViewItem& option, const QString& text) {
+  if (text.isEmpty()) return false;
+  const QStyle* style = option.widget != nullptr ? option.widget->style() : QApplication::style();
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+  return option.fontMetrics.horizontalAdvance(text) + 2 * margin > option.rect.width();
+}
+
+bool GridDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                             const QStyleOptionViewItem& option, const QModelIndex& index) {
+  if (event == nullptr || view == nullptr || event->type() != QEvent::ToolTip) {
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  }
+  const Cell& cell = model_->At(index.column() + 1, index.row() + 1);
+  QStyleOptionViewItem shown = option;
+  if (cell.type->kind == CellKind::Combo)
+    shown.rect.setRight(option.rect.right() - ArrowWidth(option.rect));
+  const QString text = index.data(Qt::DisplayRole).toString();
+  if (cell.type->kind != CellKind::Button && IsCut(shown, text)) {
+    QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
+  } else {
+    QToolTip::hideText();
+  }
+  return true;
 }
 
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -1,7 +1,8 @@
 // Editors and painting of the grid's cells: a line editor for text and
-// numbers (the number editors take only digits, signs and the point, also
-// full-width as typed through the input method), an editable drop-down for
-// combo cells, and a painted push button for button cells.
+// numbers (a number editor keeps every key typed; the whole text is checked
+// when the edit ends), an editable drop-down for combo cells, and a painted
+// push button for button cells. Enter ends an edit at once; a cell whose
+// text is cut shows the whole text as its tool tip.
 #pragma once
 
 #include <QStyledItemDelegate>
@@ -9,6 +10,9 @@
 namespace korva::grid {
 
 class GridModel;
+
+// Property set on an editor whose edit Enter ended.
+inline constexpr const char* kEndedByEnter = "korvaEndedByEnter";
 
 // The grid learns from its delegate when an edit session starts and ends and
 // when an item of a drop-down was picked.
@@ -18,6 +22,8 @@ class EditHost {
   virtual void BeginEdit(int col, int row) = 0;
   virtual void EndEdit(int col, int row) = 0;
   virtual void PickCombo(int col, int row, int item) = 0;
+  // The cell's type refused the typed text; the cell keeps its value.
+  virtual void RefuseEdit(int col, int row) = 0;
 };
 
 class GridDelegate final : public QStyledItemDelegate {
@@ -34,6 +40,10 @@ class GridDelegate final : public QStyledItemDelegate {
   void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override;
+  // True when the cell's shown text is wider than the cell.
+  static bool IsCut(const QStyleOptionViewItem& option, const QString& text);
 
   // The grid detaches itself before it goes.
   void DetachHost() { host_ = nullptr; }
@@ -42,6 +52,9 @@ class GridDelegate final : public QStyledItemDelegate {
 
   // Width of the drop-down arrow drawn at the right of a combo cell.
   static int ArrowWidth(const QRect& cell);
+
+ protected:
+  bool eventFilter(QObject* editor, QEvent* event) override;
 
  private:
   QWidget* CreateComboEditor(QWidget* parent, const QModelIndex& index) const;

@@ -79,8 +79,51 @@ void GridView::mouseReleaseEvent(QMouseEvent* event) {
   }
 }
 
+bool GridView::MoveDown() {
+  const QModelIndex current = currentIndex();
+  if (!current.isValid()) return false;
+  for (int r = current.row() + 1; r < model_->rowCount(); ++r) {
+    if (isRowHidden(r)) continue;
+    const QModelIndex next = model_->index(r, current.column());
+    setCurrentIndex(next);
+    scrollTo(next);
+    return true;
+  }
+  return false;
+}
+
+void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  const bool enter = editor != nullptr && editor->property(kEndedByEnter).toBool();
+  QTableView::closeEditor(editor, hint);
+  // Enter ends the edit and moves to the next row, unless the cell refused
+  // what was typed: the clerk types it again where it was.
+  if (enter && !refused_) (void)MoveDown();
+  refused_ = false;
+}
+
 void GridView::keyPressEvent(QKeyEvent* event) {
+  keyAccepted_ = false;
   emit KeyDown(event->key(), event->modifiers());
+  if (keyAccepted_) {
+    keyAccepted_ = false;
+    event->accept();
+    return;
+  }
+  const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (event->key() == Qt::Key_Delete && plain && !IsEditing()) {
+    emit DeleteKey();
+    return;
+  }
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain && !IsEditing()) {
+    // Without an edit, Enter on a cell that takes input moves on as after an
+    // edit; elsewhere it goes to the window (a dialog's default button).
+    if (model_->flags(currentIndex()) & Qt::ItemIsEditable) {
+      (void)MoveDown();
+      return;
+    }
+    event->ignore();
+    return;
+  }
   if (event->matches(QKeySequence::Copy)) {
     emit CopyKey();
     return;

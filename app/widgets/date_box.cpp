@@ -1,9 +1,10 @@
 #include "app/widgets/date_box.h"
 
-#include <QApplication>
+#include <QKeyEvent>
 #include <QRegularExpression>
 
 #include "app/widgets/era.h"
+#include "app/widgets/refusal.h"
 
 namespace korva::widgets {
 
@@ -34,7 +35,7 @@ std::optional<int> YearOf(const QString& typed, const QDate& base) {
 
 DateBox::DateBox(QWidget* parent, const QString& format) : QLineEdit(parent) {
   SetFormat(format);
-  connect(this, &QLineEdit::editingFinished, this, &DateBox::EndEdit);
+  connect(this, &QLineEdit::editingFinished, this, [this] { (void)EndEdit(); });
 }
 
 void DateBox::SetFormat(const QString& format) {
@@ -119,20 +120,45 @@ std::optional<QDate> DateBox::Parse(const QString& typed) const {
   return day;
 }
 
-void DateBox::EndEdit() {
+QString DateBox::Allowed() const {
+  switch (part_) {
+    case Part::EraYear:
+      return QStringLiteral("年は和暦（例: 令和6, R6）か西暦4桁で入力してください．");
+    case Part::Month:
+      return QStringLiteral("月は 1～12 で入力してください．");
+    case Part::Day: {
+      const QDate base = date_.isValid() ? date_ : QDate::currentDate();
+      return QStringLiteral("日は 1～%1 で入力してください．").arg(base.daysInMonth());
+    }
+    case Part::Full:
+      break;
+  }
+  return QStringLiteral("日付は yyyy/mm/dd で入力してください．");
+}
+
+bool DateBox::EndEdit() {
   const QString typed = text().normalized(QString::NormalizationForm_KC).trimmed();
   if (typed.isEmpty()) {
     SetDate(QDate());
-    return;
+    return true;
   }
-  if (typed == PartText(part_, date_)) return;
+  if (typed == PartText(part_, date_)) return true;
   const auto parsed = Parse(typed);
   if (!parsed || !parsed->isValid()) {
-    QApplication::beep();
     setText(PartText(part_, date_));
-    return;
+    ExplainRefusal(this, Allowed());
+    return false;
   }
   SetDate(*parsed);
+  return true;
+}
+
+void DateBox::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !EndEdit()) {
+    event->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
 }
 
 }  // namespace korva::widgets

@@ -4,9 +4,9 @@
 // shown part and keeps the others (a day past the month's end is cut to its
 // last day when the year or month changes); an era year may be typed as a
 // number (the era of the held date), with the era ("令和2", "R2") or as a
-// common-era year ("2020"). Text that makes no date is refused and the box
-// shows its date again; an emptied box holds nothing. Changed() follows every
-// change of the held date, by the user (when the edit ends) or the program.
+// common-era year ("2020"). Text that makes no date is refused with a tool
+// tip saying what the box takes, and the box shows its date again; an emptied box holds nothing.
+// Changed() follows every change of the held date, by the user (when the edit ends) or the program.
 #pragma once
 
 #include <QDate>
@@ -44,8 +44,13 @@ class DateBox final : public QLineEdit {
  signals:
   void Changed();
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
-  void EndEdit();
+  // False when the typed text was refused.
+  bool EndEdit();
+  QString Allowed() const;
   std::optional<QDate> Parse(const QString& typed) const;
 
   Part part_ = Part::EraYear;

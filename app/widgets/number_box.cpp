@@ -1,7 +1,8 @@
 #include "app/widgets/number_box.h"
 
-#include <QApplication>
-#include <QRegularExpressionValidator>
+#include <QKeyEvent>
+
+#include "app/widgets/refusal.h"
 
 #include <limits>
 
@@ -11,8 +12,7 @@ NumberBox::NumberBox(QWidget* parent) : QLineEdit(parent) {
   constexpr double kWide = 999999999999.0;
   type_ = grid::CellType::MakeDecimal(0, -kWide, kWide);
   setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  setValidator(new QRegularExpressionValidator(grid::TypingPattern(true), this));
-  connect(this, &QLineEdit::editingFinished, this, &NumberBox::EndEdit);
+  connect(this, &QLineEdit::editingFinished, this, [this] { (void)EndEdit(); });
 }
 
 void NumberBox::SetFormat(const QString& format) {
@@ -52,11 +52,22 @@ bool NumberBox::Store(const QString& text) {
   return true;
 }
 
-void NumberBox::EndEdit() {
-  if (!Store(text())) {
-    QApplication::beep();
-    setText(grid::DisplayText(type_, stored_));
+bool NumberBox::EndEdit() {
+  if (text() == grid::DisplayText(type_, stored_)) return true;
+  if (Store(text())) return true;
+  setText(grid::DisplayText(type_, stored_));
+  ExplainRefusal(this, NumberAllowed(type_));
+  return false;
+}
+
+void NumberBox::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (!EndEdit()) {
+      event->accept();
+      return;
+    }
   }
+  QLineEdit::keyPressEvent(event);
 }
 
 }  // namespace korva::widgets

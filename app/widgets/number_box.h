@@ -1,9 +1,12 @@
 // A number box with a display format and bounds: "##0.0" with 0 to 999.9
-// for man-days, "#0" for temperatures. It holds a number or nothing. What is
-// typed (also full-width digits through the input method) is checked when
-// the edit ends: a value outside the bounds is refused and the box shows its
-// previous value again. Changed() follows every change of the value, by the
-// user (when the edit ends) or by the program.
+// for man-days, "#0" for temperatures. It holds a number or nothing. Every
+// key typed stays in the box (also full-width digits through the input
+// method); the whole text is checked when the edit ends: text that is no
+// number, or a number outside the bounds, is refused with a tool tip saying
+// what the box takes, and the box shows its previous value again. Enter on
+// refused text goes no further (a dialog's default button does not fire).
+// Changed() follows every change of the value, by the user (when the edit
+// ends) or by the program.
 #pragma once
 
 #include <QLineEdit>
@@ -37,8 +40,12 @@ class NumberBox final : public QLineEdit {
  signals:
   void Changed();
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
-  void EndEdit();
+  // False when the typed text was refused.
+  bool EndEdit();
   bool Store(const QString& text);
 
   QString format_ = QStringLiteral("#0");

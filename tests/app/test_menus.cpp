@@ -3,12 +3,16 @@
 #include <QEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include "app/a010_main_menu.h"
 #include "app/a010_sub_menus.h"
 #include "app/a020_building_picker.h"
+#include "app/qt_services.h"
 #include "common/screen_router.h"
 #include "data/app_sql.h"
 #include "data/syokushu_upgrade.h"
@@ -197,6 +201,77 @@ TEST_F(Menus, BuildingPickerReportsAnUnreadableTable) {
   EXPECT_FALSE(A020_棟選択::Display(keep));
   EXPECT_EQ(svc.Texts(), std::vector<std::string>{"棟名テーブルの読込に失敗しました."});
   EXPECT_EQ(keep.棟区分, 3);
+}
+
+TEST_F(Menus, KeyboardOpensSubMenusAndChoosesTheirItems) {
+  Track(ScreenId::常傭月報);
+  Track(ScreenId::作業内容);
+  // Enter on a focused button presses it.
+  QTest::keyClick(menu->Command1(2), Qt::Key_Return);
+  auto* sub1 = OpenTopLevel<A010_Sub1>();
+  ASSERT_NE(sub1, nullptr);
+  // Down, Down, Down wraps over the three shown items (the hidden and the
+  // one below the edge are no choice); Up comes back to the third.
+  for (int i = 0; i < 4; ++i)
+    QTest::keyClick(sub1, Qt::Key_Down);
+  EXPECT_EQ(sub1->Highlighted(), 0);
+  QTest::keyClick(sub1, Qt::Key_Up);
+  EXPECT_EQ(sub1->Highlighted(), 2);
+  QTest::keyClick(sub1, Qt::Key_Return);
+  EXPECT_EQ(calls, std::vector<ScreenId>{ScreenId::常傭月報});
+  EXPECT_EQ(OpenTopLevel<A010_Sub1>(), nullptr);
+
+  QTest::keyClick(menu->Command1(6), Qt::Key_Enter, Qt::KeypadModifier);
+  auto* sub2 = OpenTopLevel<A010_Sub2>();
+  ASSERT_NE(sub2, nullptr);
+  QTest::keyClick(sub2, Qt::Key_Down);
+  QTest::keyClick(sub2, Qt::Key_Down);
+  QTest::keyClick(sub2, Qt::Key_Down);
+  QTest::keyClick(sub2, Qt::Key_Space);
+  EXPECT_EQ(calls.back(), ScreenId::作業内容);
+  // Escape closes without acting.
+  QTest::keyClick(menu->Command1(6), Qt::Key_Return);
+  sub2 = OpenTopLevel<A010_Sub2>();
+  ASSERT_NE(sub2, nullptr);
+  QTest::keyClick(sub2, Qt::Key_Down);
+  QTest::keyClick(sub2, Qt::Key_Escape);
+  EXPECT_EQ(OpenTopLevel<A010_Sub2>(), nullptr);
+  EXPECT_EQ(calls.size(), 2u);
+}
+
+TEST_F(Menus, MainMenuComesBackWhereItWas) {
+  menu->move(321, 123);
+  const QPoint where = menu->pos();
+  menu->hide();
+  A010_初期メニュー::Display();
+  EXPECT_EQ(A010_初期メニュー::Current()->pos(), where);
+  // Also when it was closed and is made anew.
+  menu->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  A010_初期メニュー::Display();
+  menu = A010_初期メニュー::Current();
+  EXPECT_EQ(menu->pos(), where);
+}
+
+TEST(QtMessageBox, ButtonsAreJapaneseAndTheDefaultAnswerTakesEnter) {
+  QtServices services;
+  QStringList captions;
+  QTimer::singleShot(0, [&captions] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    for (QAbstractButton* b : box->buttons())
+      captions << b->text();
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  const MsgAnswer answer = services.MsgBox("上書きしますか？", MsgIcon::Question,
+                                           MsgButtons::YesNoCancel, MsgAnswer::No, "Korvaplan");
+  EXPECT_EQ(answer, MsgAnswer::No);
+  captions.sort();
+  QStringList expected{QStringLiteral("はい"), QStringLiteral("いいえ"),
+                       QStringLiteral("キャンセル")};
+  expected.sort();
+  EXPECT_EQ(captions, expected);
+  EXPECT_TRUE(InstallJapaneseTranslations()) << "qt6-translations-l10n (scripts/setup)";
 }
 
 }  // namespace

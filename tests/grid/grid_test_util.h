@@ -31,8 +31,11 @@ inline QWidget* ViewOf(Grid& grid) {
   return grid.focusProxy();
 }
 
+// The open editor; a closed one waiting for deletion is not it.
 inline QLineEdit* OpenLineEditor(Grid& grid) {
-  return ViewOf(grid)->findChild<QLineEdit*>();
+  for (QLineEdit* editor : ViewOf(grid)->findChildren<QLineEdit*>())
+    if (editor->isVisible()) return editor;
+  return nullptr;
 }
 
 // Types ASCII `keys` into the active cell: the first key starts the edit as

@@ -141,7 +141,11 @@ TEST_F(GridTest, LockedAndStaticCellsRefuseTyping) {
 TEST_F(GridTest, NumberCellsTakeOnlyNumbersWithinBounds) {
   ChangeLog log(grid);
   grid.SetActiveCell(3, 1);
-  TypeInto(grid, "4x2");  // the letter never reaches the cell
+  TypeInto(grid, "4x2");  // refused whole, never taken as 42
+  PressEnter(grid);
+  RunEvents();
+  EXPECT_EQ(grid.GetText(3, 1), QString());
+  TypeInto(grid, "42");  // Enter left the refused cell active
   PressEnter(grid);
   RunEvents();
   EXPECT_EQ(grid.GetText(3, 1), QStringLiteral("42"));

@@ -142,7 +142,9 @@ TEST(NumberBox, FormatAndBounds) {
   EXPECT_DOUBLE_EQ(*ninku.Value(), 12.3);
   TypeAndEnter(&ninku, QStringLiteral("1000"));
   EXPECT_EQ(ninku.text(), QStringLiteral("12.3")) << "above the bound: refused";
-  TypeAndEnter(&ninku, QStringLiteral("1a.5"));  // the letter is not taken
+  TypeAndEnter(&ninku, QStringLiteral("1a.5"));  // the whole text is refused
+  EXPECT_EQ(ninku.text(), QStringLiteral("12.3"));
+  TypeAndEnter(&ninku, QStringLiteral("1.5"));
   EXPECT_EQ(ninku.text(), QStringLiteral("1.5"));
   TypeAndEnter(&ninku, QStringLiteral("２"));
   EXPECT_EQ(ninku.text(), QStringLiteral("2.0"));
