@@ -28,11 +28,14 @@ TEST_F(Editing, TheCursorFollowsANewContractorToTheTopOfTheList) {
   sp.SetActiveCell(1, 2);
   form.mnuEdit()->trigger();  // before A建設
   EXPECT_EQ(Column(sp, 1), (std::vector<std::string>{"B工業", "", "A建設"}));
-  // A person first: the new contractor is stored and listed first.
-  Type(sp, 2, 2, "田中");
+  // A person first, ended with Tab: the new contractor is stored and listed
+  // first, and the cursor goes with it to the next column.
+  Type(sp, 2, 2, "田中", false);
+  QTest::keyClick(Editor(sp), Qt::Key_Tab);
+  RunEvents();
   ASSERT_EQ(Column(sp, 2), (std::vector<std::string>{"田中", "", ""}));
   EXPECT_EQ(sp.ActiveRow(), 1);
-  EXPECT_EQ(sp.ActiveCol(), 2);
+  EXPECT_EQ(sp.ActiveCol(), 3);
   // The name typed next lands on the same contractor.
   Type(sp, 1, sp.ActiveRow(), "C設備");
   EXPECT_EQ(Count(MasterDb, "SELECT COUNT(*) FROM [業者]"), 3);

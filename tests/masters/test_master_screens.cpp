@@ -109,7 +109,8 @@ TEST_F(Screens, WorkContentsListATradeUnderEveryWorkType) {
   Type(sp, 1, 3, "朝顔設置");
   EXPECT_EQ(Column(sp, 1),
             (std::vector<std::string>{"朝顔設置", "足場解体", "足場組立", "鉄骨建方"}));
-  EXPECT_EQ(sp.ActiveRow(), 1);
+  // Enter moved on to 鉄骨建方, and the cursor stays on it after the re-list.
+  EXPECT_EQ(sp.ActiveRow(), 4);
   EXPECT_EQ(Count(MasterDb,
                   "SELECT COUNT(*) FROM [作業内容] WHERE [工種CD]=1 AND [職種CD]=1 AND "
                   "[内容]='朝顔設置'"),

@@ -193,12 +193,12 @@ TEST_F(SettingsTest, OldMasterIsUpgradedBeforeTheTradesAreRead) {
   F010_初期設定& s = Open();
   ASSERT_EQ(svc.Messages().size(), 1u);
   EXPECT_EQ(svc.Messages()[0].icon, MsgIcon::Information);
-  // The old format lines held C7, C8 … in trade order; the trades carry them
+  // The old format lines held C8, C9 … in trade order; the trades carry them
   // and the save leaves them there.
-  EXPECT_EQ(Cell("XL出面報告書", 1, 1), "C7");
+  EXPECT_EQ(Cell("XL出面報告書", 1, 1), "C8");
   EXPECT_TRUE(s.TryClose());
-  EXPECT_EQ(Cell("XL出面報告書", 1, 1), "C7");
-  EXPECT_EQ(Cell("XL出面報告書", 2, 5), "C11");
+  EXPECT_EQ(Cell("XL出面報告書", 1, 1), "C8");
+  EXPECT_EQ(Cell("XL出面報告書", 2, 5), "C12");
   svc.ClearMessages();
   screen.reset();
   Open();
