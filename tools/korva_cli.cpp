@@ -10,6 +10,7 @@
 #include "data/app_state.h"
 #include "data/demo_site.h"
 #include "data/engine/errinfo.h"
+#include "tools/cli_backup.h"
 
 namespace {
 
@@ -66,5 +67,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (cmd == "demo-site") return DemoSite(args);
+  if (int rc = korva::cli::RunBackupVerb(cmd, args); rc >= 0) return rc;
   return Usage();
 }
