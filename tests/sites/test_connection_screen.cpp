@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <cstdlib>
 #include <fstream>
 
 #include "common/ini_file.h"
@@ -325,6 +326,11 @@ TEST_F(Connection, TheScreenListsVerifiedBackupsAndRestoresOne) {
   EXPECT_EQ(OpenMark(MasterDb), 11);
   EXPECT_EQ(list->topLevelItemCount(), 2);  // with the pair it replaced
   EXPECT_EQ(list->topLevelItem(0)->text(3).toStdString(), "復元前");
+  // A picture of the screen for a look, when asked for.
+  if (const char* shots = std::getenv("KORVA_SCREENSHOT_DIR")) {
+    s->show();
+    s->grab().save(QString::fromStdString(std::string(shots) + "/f015_connection.png"));
+  }
   Button(*s, "cmdClose")->click();
   EXPECT_EQ(DataDbPath, site + "/Nippou.accdb");
 }
