@@ -14,6 +14,7 @@
 #include "common/services.h"
 #include "common/sub_main.h"
 #include "data/start_up.h"
+#include "settings/f015_connection.h"
 
 namespace korva {
 
@@ -44,6 +45,7 @@ int Main(const std::function<void()>& registerScreens, std::chrono::milliseconds
     A000_スプラッシュ splash(splashMinimum);
     if (splash.Display()) {
       A010_初期メニュー::Display();
+      StartDailyBackup();  // after the menu shows, beside it
       code = QApplication::exec();
     }
   }

@@ -7,6 +7,7 @@
 #include "common/services.h"
 #include "common/sub_main.h"
 #include "data/app_sql.h"
+#include "data/site_backup.h"
 #include "data/syokushu_upgrade.h"
 
 namespace korva {
@@ -35,6 +36,11 @@ bool InitConnect() {
   std::string ini = IniPath();
   if (!ReadDbKey(ini, "Data", DataDbPath)) return false;
   if (!ReadDbKey(ini, "Master", MasterDbPath)) return false;
+  // A restore cut off after its commit is completed before the pair opens.
+  if (!FinishPendingRestore(DataDbPath, MasterDbPath)) {
+    ShowMsg("復元を完了できません.\r" + Err().description, MsgIcon::Error);
+    return false;
+  }
   return AppSql::OpenDB();
 }
 
@@ -60,7 +66,9 @@ bool WriteStartSettings() {
 }
 
 void CheckSyokushuUpgrade() {
-  if (GetSyokushuFieldCount() == 3) UpgradeSyokushu();
+  if (GetSyokushuFieldCount() != 3) return;
+  (void)BackupCurrentSite("upgrade");  // a copy of the site before its tables change
+  UpgradeSyokushu();
 }
 
 }  // namespace korva

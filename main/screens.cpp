@@ -1,12 +1,13 @@
 #include "main/screens.h"
 
 #include "instruction/c010_instruction_screen.h"
-#include "settings/f010_initial_settings.h"
 #include "masters/f020_trades.h"
 #include "masters/f030_contractors.h"
 #include "masters/f040_work_contents.h"
 #include "masters/f050_safety_notes.h"
 #include "masters/f060_supplements.h"
+#include "settings/f010_initial_settings.h"
+#include "settings/f015_connection.h"
 #include "worklog/b010_worklog_screen.h"
 
 namespace korva {
@@ -20,6 +21,7 @@ void RegisterScreens() {
   F040_作業内容::Register();
   F060_作業内容補足::Register();
   F050_安全留意点::Register();
+  F015_接続先::Register();
 }
 
 }  // namespace korva

@@ -12,6 +12,7 @@
 #include "data/app_state.h"
 #include "data/demo_site.h"
 #include "data/engine/errinfo.h"
+#include "tools/cli_backup.h"
 #include "tools/cli_report.h"
 
 namespace {
@@ -29,6 +30,12 @@ constexpr const char* kUsage =
     "                   [--from yyyy/mm/dd --to yyyy/mm/dd] [--out FILE] [--pdf] [--yes]\n"
     "      a report of the site named in PRODUCT_DIR/SYSTEM/Korva.ini; KIND is\n"
     "      instruction [--cover] or worklog [--day yyyy/mm/dd]\n"
+    "  korva-cli backup PRODUCT_DIR\n"
+    "      a verified backup of the site named in PRODUCT_DIR/SYSTEM/Korva.ini\n"
+    "  korva-cli verify FILE|BACKUP_DIR...\n"
+    "      integrity and table check of database files or backups; exit 1 on a fault\n"
+    "  korva-cli restore PRODUCT_DIR BACKUP_DIR\n"
+    "      restores one of that site's verified backups (with the program closed)\n"
     "  korva-cli --help\n";
 
 // Wrong arguments: the usage on the error output, exit code 2.
@@ -121,5 +128,6 @@ int main(int argc, char** argv) {
   }
   if (cmd == "demo-site") return DemoSite(args);
   if (cmd == "report") return korva::cli::Report(args);
+  if (int rc = korva::cli::RunBackupVerb(cmd, args); rc >= 0) return rc;
   return Usage();
 }

@@ -4,7 +4,9 @@ namespace korva {
 
 namespace {
 ErrInfo& Slot() {
-  static ErrInfo info;
+  // Each thread keeps its own: a backup running beside the screens never
+  // overwrites the failure a screen is about to show.
+  thread_local ErrInfo info;
   return info;
 }
 }  // namespace

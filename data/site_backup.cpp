@@ -1,0 +1,515 @@
+#include "data/site_backup.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "data/app_sql.h"
+#include "data/app_state.h"
+#include "data/engine/database.h"
+#include "data/engine/errinfo.h"
+#include "data/engine/file_backup.h"
+
+namespace korva {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSource = "Korva.Backup";
+constexpr const char* kDataName = "Nippou.accdb";
+constexpr const char* kMasterName = "Master.accdb";
+const std::vector<std::string> kDataTables = {"初期設定"};
+const std::vector<std::string> kMasterTables = {"職種", "作業日誌書式"};
+
+// One backup or restore at a time in the process.
+std::mutex& BackupMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::function<void(int)>& StepHook() {
+  static std::function<void(int)> hook;
+  return hook;
+}
+
+void Step(int n) {
+  if (StepHook()) StepHook()(n);
+}
+
+bool Fail(const std::string& text) {
+  SetErr(EIO, text, kSource);
+  return false;
+}
+
+// Keeps the recorded failure's description and puts `what` before it.
+bool FailWith(const std::string& what) {
+  return Fail(what + ": " + Err().description);
+}
+
+std::string TimeText(BackupClock::time_point t, const char* format) {
+  std::time_t tt = BackupClock::to_time_t(t);
+  std::tm tm{};
+  localtime_r(&tt, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, format, &tm);
+  return buf;
+}
+
+bool IsStamp(const std::string& name) {
+  if (name.size() < 15 || name[8] != '-') return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (i == 8) continue;
+    if (i == 15) {
+      if (name[i] != '-' || name.size() == 16) return false;
+      continue;
+    }
+    if (name[i] < '0' || name[i] > '9') return false;
+  }
+  return true;
+}
+
+int64_t FileSize(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return st.st_size;
+}
+
+std::map<std::string, std::string> ReadManifest(const std::string& path) {
+  std::map<std::string, std::string> m;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    auto eq = line.find('=');
+    if (eq != std::string::npos) m[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return m;
+}
+
+int64_t ToInt(const std::string& s) {
+  try {
+    return s.empty() ? -1 : std::stoll(s);
+  } catch (...) {
+    return -1;
+  }
+}
+
+// Reads a backup folder's manifest and checks the files' sizes.
+bool ReadBackup(const fs::path& folder, BackupInfo& info, std::string& problem) {
+  auto m = ReadManifest((folder / kBackupManifest).string());
+  if (m["complete"] != "yes") {
+    problem = "バックアップの記録がありません";
+    return false;
+  }
+  info.folder = folder.string();
+  info.stamp = folder.filename().string();
+  info.created = m["created"];
+  info.reason = m["reason"];
+  info.dataSize = ToInt(m["data.size"]);
+  info.masterSize = ToInt(m["master.size"]);
+  info.firstDay = m["first_day"];
+  info.lastDay = m["last_day"];
+  if (FileSize((folder / kDataName).string()) != info.dataSize || info.dataSize <= 0 ||
+      FileSize((folder / kMasterName).string()) != info.masterSize || info.masterSize <= 0) {
+    problem = "ファイルの大きさが記録と違います";
+    return false;
+  }
+  return true;
+}
+
+// The first and last day of the work log in a data file.
+void DayRange(const std::string& dataFile, std::string& first, std::string& last) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(dataFile.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT MIN(日付), MAX(日付) FROM 作業日誌", -1, &st, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
+      auto text = [&](int i) {
+        const unsigned char* t = sqlite3_column_text(st, i);
+        std::string s = t ? reinterpret_cast<const char*>(t) : "";
+        s = s.substr(0, 10);
+        std::replace(s.begin(), s.end(), '-', '/');
+        return s;
+      };
+      first = text(0);
+      last = text(1);
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+}
+
+void Prune(const fs::path& root, const std::string& keep) {
+  std::vector<std::string> stamps;
+  std::error_code ec;
+  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    // Work folders of copies that were cut off; none is in progress now.
+    if (name.size() > 6 && name[0] == '.' && name.ends_with(".part")) {
+      std::error_code ec2;
+      fs::remove_all(it->path(), ec2);
+    }
+  }
+  for (const BackupInfo& b : ListBackups(root.parent_path().string()))
+    stamps.push_back(b.stamp);
+  for (const std::string& s : BackupsToPrune(stamps)) {
+    if (s >= keep) continue;  // only backups older than a newer verified one
+    std::error_code ec2;
+    fs::remove_all(root / s, ec2);
+  }
+}
+
+bool BackupLocked(engine::Database& data, engine::Database& master, const std::string& reason,
+                  BackupInfo* made, BackupClock::time_point now) {
+  const std::string site = SiteFolderOf(data.Path());
+  const fs::path root = BackupFolderOf(site);
+  std::error_code ec;
+  fs::create_directories(root, ec);
+  if (ec)
+    return Fail("バックアップのフォルダを作成できません: " + root.string() + " (" + ec.message() +
+                ")");
+  const std::string base = TimeText(now, "%Y%m%d-%H%M%S");
+  std::string stamp = base;
+  for (int n = 2; fs::exists(root / stamp) || fs::exists(root / ("." + stamp + ".part")) ||
+                  fs::exists(root / ("rejected-" + stamp));
+       ++n)
+    stamp = base + "-" + std::to_string(n);
+  const fs::path work = root / ("." + stamp + ".part");
+  if (!fs::create_directory(work, ec) || ec)
+    return Fail("バックアップのフォルダを作成できません: " + work.string() + " (" + ec.message() +
+                ")");
+  const std::string dataCopy = (work / kDataName).string();
+  const std::string masterCopy = (work / kMasterName).string();
+  if (!engine::BackupDatabase(data, dataCopy) || !engine::BackupDatabase(master, masterCopy)) {
+    ErrInfo e = Err();
+    fs::remove_all(work, ec);
+    SetErr(e.number, e.description, e.source);
+    return false;
+  }
+  std::string problem;
+  std::string which = kDataName;
+  if (engine::CheckDatabaseFile(dataCopy, kDataTables, problem) &&
+      (which = kMasterName, engine::CheckDatabaseFile(masterCopy, kMasterTables, problem))) {
+    BackupInfo info;
+    info.stamp = stamp;
+    info.folder = (root / stamp).string();
+    info.created = TimeText(now, "%Y/%m/%d %H:%M:%S");
+    info.reason = reason;
+    info.dataSize = FileSize(dataCopy);
+    info.masterSize = FileSize(masterCopy);
+    DayRange(dataCopy, info.firstDay, info.lastDay);
+    std::ostringstream m;
+    m << "created=" << info.created << "\nreason=" << reason << "\nsource=" << data.Path()
+      << "\ndata.size=" << info.dataSize << "\ndata.digest=" << engine::FileDigest(dataCopy)
+      << "\nmaster.source=" << master.Path() << "\nmaster.size=" << info.masterSize
+      << "\nmaster.digest=" << engine::FileDigest(masterCopy) << "\nfirst_day=" << info.firstDay
+      << "\nlast_day=" << info.lastDay << "\nintegrity=ok\ncomplete=yes\n";
+    if (!engine::WriteFileSafely((work / kBackupManifest).string(), m.str()) ||
+        !engine::RenameNoReplace(work.string(), info.folder)) {
+      ErrInfo e = Err();
+      fs::remove_all(work, ec);
+      SetErr(e.number, e.description, e.source);
+      return false;
+    }
+    if (made) *made = info;
+    Prune(root, stamp);
+    return true;
+  }
+  // Kept apart for a look, never counted as a backup.
+  const fs::path rejected = root / ("rejected-" + stamp);
+  (void)engine::WriteFileSafely((work / "problem.txt").string(), which + ": " + problem + "\n");
+  if (!engine::RenameNoReplace(work.string(), rejected.string())) fs::remove_all(work, ec);
+  return Fail("バックアップの検査に失敗しました: " + which + ": " + problem);
+}
+
+// The exchange of a site's pair for a verified backup. `closeOld` closes the
+// program's handles on the old files just before the exchange is committed.
+bool Exchange(const std::string& dataPath, const std::string& masterPath, const BackupInfo& backup,
+              const std::function<void()>& closeOld) {
+  const std::string dataNew = dataPath + ".restore";
+  const std::string masterNew = masterPath + ".restore";
+  const std::string marker = (fs::path(SiteFolderOf(dataPath)) / kRestoreMarker).string();
+  std::error_code ec;
+  fs::remove(dataNew, ec);
+  fs::remove(masterNew, ec);
+  auto drop = [&] {
+    std::error_code e;
+    fs::remove(dataNew, e);
+    fs::remove(masterNew, e);
+    return false;
+  };
+  const auto m = ReadManifest((fs::path(backup.folder) / kBackupManifest).string());
+  if (!engine::CopyFileSafely((fs::path(backup.folder) / kDataName).string(), dataNew))
+    return drop();
+  Step(1);
+  if (!engine::CopyFileSafely((fs::path(backup.folder) / kMasterName).string(), masterNew))
+    return drop();
+  Step(2);
+  if (engine::FileDigest(dataNew) != m.at("data.digest") ||
+      engine::FileDigest(masterNew) != m.at("master.digest")) {
+    drop();
+    return Fail("復元用のコピーが元のバックアップと一致しません: " + backup.folder);
+  }
+  closeOld();
+  // The marker commits the exchange: from here on an interruption is
+  // completed by FinishPendingRestore, before here it is dropped.
+  if (!engine::WriteFileSafely(marker, dataPath + "\n" + masterPath + "\n")) return drop();
+  Step(3);
+  return FinishPendingRestore(dataPath, masterPath);
+}
+
+struct Background {
+  std::mutex m;
+  std::thread worker;
+  std::atomic<bool> running{false};
+  ~Background() {
+    if (worker.joinable()) worker.join();
+  }
+};
+
+Background& Bg() {
+  static Background bg;
+  return bg;
+}
+
+}  // namespace
+
+std::string SiteFolderOf(const std::string& dataPath) {
+  fs::path p = fs::path(dataPath).parent_path();
+  return p.empty() ? std::string(".") : p.string();
+}
+
+std::string BackupFolderOf(const std::string& siteFolder) {
+  return (fs::path(siteFolder) / kBackupFolderName).string();
+}
+
+bool BackupSite(engine::Database& data, engine::Database& master, const std::string& reason,
+                BackupInfo* made, BackupClock::time_point now) {
+  if (!data.IsOpen() || !master.IsOpen())
+    return Fail("バックアップするデータベースが開かれていません");
+  std::lock_guard lock(BackupMutex());
+  return BackupLocked(data, master, reason, made, now);
+}
+
+bool BackupSiteFiles(const std::string& dataPath, const std::string& masterPath,
+                     const std::string& reason, BackupInfo* made, BackupClock::time_point now) {
+  engine::Database data;
+  engine::Database master;
+  if (!data.Open(dataPath, true)) return FailWith("データファイルを開けません");
+  if (!master.Open(masterPath, true)) return FailWith("マスタファイルを開けません");
+  return BackupSite(data, master, reason, made, now);
+}
+
+bool BackupCurrentSite(const std::string& reason) {
+  WaitForBackgroundBackup();
+  return BackupSite(DataDb, MasterDb, reason);
+}
+
+std::vector<BackupInfo> ListBackups(const std::string& siteFolder) {
+  std::vector<BackupInfo> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(BackupFolderOf(siteFolder), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (!IsStamp(it->path().filename().string())) continue;
+    BackupInfo info;
+    std::string problem;
+    if (ReadBackup(it->path(), info, problem)) out.push_back(std::move(info));
+  }
+  std::sort(out.begin(), out.end(),
+            [](const BackupInfo& a, const BackupInfo& b) { return a.stamp > b.stamp; });
+  return out;
+}
+
+bool VerifyBackup(const std::string& backupFolder, BackupInfo& info, std::string& problem) {
+  fs::path folder(backupFolder);
+  if (!fs::is_directory(folder)) {
+    problem = "バックアップのフォルダがありません";
+    return false;
+  }
+  if (!ReadBackup(folder, info, problem)) return false;
+  auto m = ReadManifest((folder / kBackupManifest).string());
+  const std::string data = (folder / kDataName).string();
+  const std::string master = (folder / kMasterName).string();
+  if (engine::FileDigest(data) != m["data.digest"] ||
+      engine::FileDigest(master) != m["master.digest"]) {
+    problem = "ファイルの内容が記録と違います";
+    return false;
+  }
+  if (!engine::CheckDatabaseFile(data, kDataTables, problem)) {
+    problem = std::string(kDataName) + ": " + problem;
+    return false;
+  }
+  if (!engine::CheckDatabaseFile(master, kMasterTables, problem)) {
+    problem = std::string(kMasterName) + ": " + problem;
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> BackupsToPrune(const std::vector<std::string>& stamps) {
+  std::vector<std::string> sorted = stamps;
+  std::sort(sorted.begin(), sorted.end(), std::greater<>());
+  std::set<std::string> keep;
+  std::set<std::string> days;
+  std::set<std::string> months;
+  for (const std::string& s : sorted) {
+    const std::string day = s.substr(0, 8);
+    const std::string month = s.substr(0, 6);
+    if (day == sorted.front().substr(0, 8)) keep.insert(s);
+    if (!days.count(day) && static_cast<int>(days.size()) < kKeepDays) {
+      days.insert(day);
+      keep.insert(s);
+    }
+    if (!months.count(month) && static_cast<int>(months.size()) < kKeepMonths) {
+      months.insert(month);
+      keep.insert(s);
+    }
+    days.insert(day);
+    months.insert(month);
+  }
+  std::vector<std::string> drop;
+  for (const std::string& s : sorted)
+    if (!keep.count(s)) drop.push_back(s);
+  return drop;
+}
+
+bool NeedsDailyBackup(const std::string& siteFolder, BackupClock::time_point now) {
+  const std::string today = TimeText(now, "%Y%m%d");
+  for (const BackupInfo& b : ListBackups(siteFolder))
+    if (b.stamp.starts_with(today)) return false;
+  return true;
+}
+
+bool FinishPendingRestore(const std::string& dataPath, const std::string& masterPath) {
+  const fs::path marker = fs::path(SiteFolderOf(dataPath)) / kRestoreMarker;
+  std::error_code ec;
+  if (!fs::exists(marker, ec)) {
+    // Staged copies without a committed exchange: the old pair stays.
+    fs::remove(dataPath + ".restore", ec);
+    fs::remove(masterPath + ".restore", ec);
+    return true;
+  }
+  std::vector<std::string> targets;
+  {
+    std::ifstream in(marker, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line))
+      if (!line.empty()) targets.push_back(line);
+  }
+  int step = 4;
+  for (const std::string& target : targets) {
+    if (fs::exists(target + ".restore", ec)) {
+      // A journal left beside the old file belongs to the old file; applied
+      // to the restored one it would damage it.
+      fs::remove(target + "-journal", ec);
+      if (!engine::RenameReplace(target + ".restore", target))
+        return FailWith("復元を完了できません");
+    }
+    Step(step++);
+  }
+  if (!fs::remove(marker, ec) || !engine::SyncPath(SiteFolderOf(dataPath)))
+    return Fail("復元の記録を消せません: " + marker.string());
+  Step(6);
+  return true;
+}
+
+bool RestoreSiteFiles(const std::string& dataPath, const std::string& masterPath,
+                      const std::string& backupFolder) {
+  std::lock_guard lock(BackupMutex());
+  if (!FinishPendingRestore(dataPath, masterPath)) return false;
+  BackupInfo info;
+  std::string problem;
+  if (!VerifyBackup(backupFolder, info, problem))
+    return Fail("バックアップを復元できません: " + problem + " (" + backupFolder + ")");
+  {
+    engine::Database data;
+    engine::Database master;
+    if (!data.Open(dataPath, true) || !master.Open(masterPath, true))
+      return FailWith("現在のファイルを開けません");
+    if (!BackupLocked(data, master, "restore", nullptr, BackupClock::now()))
+      return FailWith("現在のファイルをバックアップできません");
+  }
+  return Exchange(dataPath, masterPath, info, [] {});
+}
+
+bool RestoreBackup(const std::string& backupFolder) {
+  WaitForBackgroundBackup();
+  if (DbWorkspace.InTransaction()) return Fail("トランザクションの途中では復元できません");
+  std::lock_guard lock(BackupMutex());
+  BackupInfo info;
+  std::string problem;
+  if (!VerifyBackup(backupFolder, info, problem))
+    return Fail("バックアップを復元できません: " + problem + " (" + backupFolder + ")");
+  if (!DataDb.IsOpen() || !MasterDb.IsOpen()) return Fail("データベースが開かれていません");
+  if (!BackupLocked(DataDb, MasterDb, "restore", nullptr, BackupClock::now()))
+    return FailWith("現在のファイルをバックアップできません");
+  engine::Database oldData;
+  engine::Database oldMaster;
+  auto closeOld = [&] {
+    oldData.Swap(DataDb);
+    oldMaster.Swap(MasterDb);
+    oldData.Close();
+    oldMaster.Close();
+    ClearSiteCaches();
+  };
+  const bool exchanged = Exchange(DataDbPath, MasterDbPath, info, closeOld);
+  const ErrInfo e = Err();
+  // Exchanged or dropped, the files on disk are one whole pair: open it.
+  // A committed exchange that could not be completed is finished at the next
+  // start; until then no pair is opened.
+  std::error_code ec;
+  const bool pending = fs::exists(fs::path(SiteFolderOf(DataDbPath)) / kRestoreMarker, ec);
+  const bool reopened = DataDb.IsOpen() || (!pending && AppSql::OpenDB());
+  if (!exchanged) {
+    SetErr(e.number, e.description, e.source);
+    return false;
+  }
+  return reopened;
+}
+
+void StartBackgroundBackup(const std::string& dataPath, const std::string& masterPath,
+                           std::function<void(bool, const std::string&)> done) {
+  Background& bg = Bg();
+  std::lock_guard lock(bg.m);
+  if (bg.running) return;
+  if (bg.worker.joinable()) bg.worker.join();
+  if (!NeedsDailyBackup(SiteFolderOf(dataPath))) return;
+  bg.running = true;
+  bg.worker = std::thread([&bg, dataPath, masterPath, done = std::move(done)] {
+    ClearErr();
+    bool ok = BackupSiteFiles(dataPath, masterPath, "daily");
+    std::string message;
+    if (!ok) message = "バックアップに失敗しました.\r" + Err().description;
+    if (done) done(ok, message);
+    bg.running = false;
+  });
+}
+
+void WaitForBackgroundBackup() {
+  Background& bg = Bg();
+  std::lock_guard lock(bg.m);
+  if (bg.worker.joinable()) bg.worker.join();
+}
+
+void ClearSiteCaches() {
+  SyoshikiJoken.clear();
+}
+
+void SetRestoreStepHookForTest(std::function<void(int)> hook) {
+  StepHook() = std::move(hook);
+}
+
+}  // namespace korva

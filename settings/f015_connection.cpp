@@ -1,0 +1,360 @@
+#include "settings/f015_connection.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QMetaObject>
+#include <QTreeWidgetItem>
+#include <atomic>
+#include <filesystem>
+
+#include "common/app_paths.h"
+#include "common/ini_file.h"
+#include "common/screen_router.h"
+#include "common/services.h"
+#include "data/app_sql.h"
+#include "data/app_state.h"
+#include "data/engine/errinfo.h"
+#include "data/engine/file_backup.h"
+#include "data/site_backup.h"
+#include "data/start_up.h"
+#include "ui_f015_connection.h"
+
+namespace korva {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDataFile = "Nippou.accdb";
+constexpr const char* kMasterFile = "Master.accdb";
+
+std::string Text(const QString& s) {
+  return s.trimmed().toStdString();
+}
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+// The master beside a data file: whatever the data file is called, the
+// master is "Master.accdb" of its folder.
+std::string MasterBeside(const std::string& dataPath) {
+  if (dataPath.empty()) return {};
+  return (fs::path(dataPath).parent_path() / kMasterFile).string();
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+}
+
+// A site name that makes one folder directly in 作業所: trimmed, not empty,
+// not "." or "..", no separator, no character a folder name on the office's
+// machines cannot hold, no control character.
+bool CheckSiteName(const std::string& name, std::string& why) {
+  if (name.empty()) {
+    why = "作業所の名前を入力してください.";
+    return false;
+  }
+  if (name == "." || name == "..") {
+    why = "作業所の名前に「" + name + "」は使えません.";
+    return false;
+  }
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7f ||
+        std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos) {
+      why = "作業所の名前に次の文字は使えません.\r/ \\ : * ? \" < > | と制御文字";
+      return false;
+    }
+  }
+  return true;
+}
+
+// Both paths must come back whole from the settings file at the next start.
+bool CheckPaths(const std::string& data, const std::string& master, std::string& why) {
+  if (!CheckIniValue("Data", data) || !CheckIniValue("Master", master)) {
+    why = Err().description;
+    return false;
+  }
+  return true;
+}
+
+QString SizeText(int64_t bytes) {
+  if (bytes >= 1024 * 1024)
+    return QString::number(static_cast<double>(bytes) / (1024.0 * 1024.0), 'f', 1) + " MB";
+  return QString::number((bytes + 1023) / 1024) + " KB";
+}
+
+QString ReasonText(const std::string& reason) {
+  if (reason == "daily") return QStringLiteral("毎日");
+  if (reason == "switch") return QStringLiteral("接続先の変更前");
+  if (reason == "restore") return QStringLiteral("復元前");
+  if (reason == "upgrade") return QStringLiteral("職種の更新前");
+  if (reason == "manual") return QStringLiteral("手動");
+  return Q(reason);
+}
+
+// The open pair, kept aside while a new pair is tried; put back unless the
+// switch is committed.
+class HeldPair {
+ public:
+  HeldPair() : data_(DataDbPath), master_(MasterDbPath) {
+    oldData_.Swap(DataDb);
+    oldMaster_.Swap(MasterDb);
+  }
+  ~HeldPair() {
+    if (committed_) return;
+    DataDb.Swap(oldData_);
+    MasterDb.Swap(oldMaster_);
+    DataDbPath = data_;
+    MasterDbPath = master_;
+  }
+  void Commit() { committed_ = true; }
+
+ private:
+  std::string data_;
+  std::string master_;
+  engine::Database oldData_;
+  engine::Database oldMaster_;
+  bool committed_ = false;
+};
+
+}  // namespace
+
+F015_接続先::F015_接続先(QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::F015_接続先>()) {
+  ui_->setupUi(this);
+  setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+  ui_->txtMasterDB->hide();
+  ui_->lblMasterDB->hide();
+  ui_->cmdMasterDB->hide();
+  ui_->lstBackup->header()->setStretchLastSection(false);
+  ui_->lstBackup->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  ui_->lstBackup->header()->setSectionResizeMode(2, QHeaderView::Stretch);
+  QObject::connect(ui_->txtDataDB, &QLineEdit::textChanged, this, [this](const QString& text) {
+    changed_ = true;
+    // The master always follows the data file's folder.
+    ui_->txtMasterDB->setText(Q(MasterBeside(Text(text))));
+    ui_->txtDataDB->setToolTip(text);
+  });
+  QObject::connect(ui_->cmdDataDB, &QPushButton::clicked, this, [this] { cmdDataDB_Click(); });
+  QObject::connect(ui_->cmdNew, &QPushButton::clicked, this, [this] { cmdNew_Click(); });
+  QObject::connect(ui_->cmdBackup, &QPushButton::clicked, this, [this] { cmdBackup_Click(); });
+  QObject::connect(ui_->cmdRestore, &QPushButton::clicked, this, [this] { cmdRestore_Click(); });
+  QObject::connect(ui_->cmdClose, &QPushButton::clicked, this, [this] { reject(); });
+  Form_Load();
+}
+
+F015_接続先::~F015_接続先() = default;
+
+void F015_接続先::Register() {
+  RegisterScreen(ScreenId::接続先, [] { Display(); });
+}
+
+void F015_接続先::Display(QWidget* parent) {
+  F015_接続先 screen(parent);
+  screen.exec();
+}
+
+void F015_接続先::Form_Load() {
+  engine::Recordset rs;
+  if (!AppSql::SelSyokiSettei(rs) || rs.Eof()) {
+    ShowMsg("初期設定テーブルの読込に失敗しました.", MsgIcon::Error);
+  } else {
+    ui_->txtDataDB->setText(Q(rs.Field("日報ＤＢ名").AsText()).trimmed());
+    ui_->txtMasterDB->setText(Q(rs.Field("マスタＤＢ名").AsText()).trimmed());
+    rs.Close();
+  }
+  changed_ = false;
+  FillBackups();
+}
+
+void F015_接続先::SetDataPath(const QString& path) {
+  ui_->txtDataDB->setText(path);
+}
+
+void F015_接続先::FillBackups() {
+  ui_->lstBackup->clear();
+  if (DataDbPath.empty()) return;
+  for (const BackupInfo& b : ListBackups(SiteFolderOf(DataDbPath))) {
+    QString range = b.firstDay.empty() ? QStringLiteral("（記録なし）")
+                                       : Q(b.firstDay) + QStringLiteral(" ～ ") + Q(b.lastDay);
+    auto* item = new QTreeWidgetItem(
+        ui_->lstBackup,
+        {Q(b.created), SizeText(b.dataSize + b.masterSize), range, ReasonText(b.reason)});
+    item->setData(0, Qt::UserRole, Q(b.folder));
+    item->setToolTip(0, Q(b.folder));
+  }
+  if (ui_->lstBackup->topLevelItemCount() > 0)
+    ui_->lstBackup->setCurrentItem(ui_->lstBackup->topLevelItem(0));
+}
+
+void F015_接続先::cmdDataDB_Click() {
+  FileDialogRequest req;
+  std::string current = Text(ui_->txtDataDB->text());
+  req.initialDir = current.empty() ? PathNoCase(ProductFolder(), "作業所")
+                                   : fs::path(current).parent_path().string();
+  req.title = "Velkaの接続先の選択";
+  req.filter = "作業所のﾌｫﾙﾀﾞｰ|Nippou.accdb";
+  std::optional<std::string> chosen = Svc().FileDialog(req);
+  if (!chosen || chosen->empty()) return;
+  SetDataPath(Q(*chosen));
+}
+
+void F015_接続先::cmdNew_Click() {
+  if (Svc().MsgBox("新しい作業所用の環境を作成します。\rよろしいですか？", MsgIcon::Question,
+                   MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
+    return;
+  std::optional<std::string> input =
+      Svc().InputBox("新しい作業所の名前を入力してください", "新しい作業所", "新しい作業所");
+  if (!input) return;
+  const std::string name = Text(Q(*input));
+  std::string why;
+  const std::string product = ProductFolder();
+  const fs::path sites = PathNoCase(product, "作業所");
+  const fs::path site = sites / name;
+  if (!CheckSiteName(name, why) ||
+      !CheckPaths((site / kDataFile).string(), (site / kMasterFile).string(), why)) {
+    ShowMsg(why, MsgIcon::Error);
+    return;
+  }
+  std::error_code ec;
+  fs::create_directories(sites, ec);
+  // A folder that exists (another site, or one left by hand) is never used.
+  if (ec || !fs::create_directory(site, ec) || ec) {
+    ShowMsg(ec ? "フォルダを作成できません: " + site.string() + "\r" + ec.message()
+               : "作業所のフォルダは既にあります: " + site.string(),
+            MsgIcon::Error);
+    return;
+  }
+  const fs::path mst = PathNoCase(product, "MST");
+  bool ok = engine::CopyFileSafely((mst / kDataFile).string(), (site / kDataFile).string());
+  if (ok) {
+    std::string master = Text(ui_->txtMasterDB->text());
+    if (master.empty()) master = MasterDbPath;
+    if (Svc().MsgBox("現在のﾏｽﾀｰを利用しますか？", MsgIcon::Question, MsgButtons::YesNo,
+                     MsgAnswer::No) == MsgAnswer::Yes) {
+      // Copied page by page while it stays open: the current site stays in use.
+      if (MasterDb.IsOpen() && SameFile(master, MasterDbPath)) {
+        ok = engine::BackupDatabase(MasterDb, (site / kMasterFile).string());
+      } else {
+        engine::Database other;
+        ok = other.Open(master, true) &&
+             engine::BackupDatabase(other, (site / kMasterFile).string());
+      }
+    } else {
+      ok = engine::CopyFileSafely((mst / kMasterFile).string(), (site / kMasterFile).string());
+    }
+  }
+  if (!ok) {
+    const std::string description = Err().description;
+    // Nothing half-made is left: the folder was made by this action.
+    fs::remove_all(site, ec);
+    ShowMsg(description, MsgIcon::Error);
+  }
+}
+
+void F015_接続先::cmdBackup_Click() {
+  Svc().SetBusy(true);
+  const bool ok = BackupCurrentSite("manual");
+  Svc().SetBusy(false);
+  if (!ok) {
+    ShowMsg("バックアップに失敗しました.\r" + Err().description, MsgIcon::Error);
+    return;
+  }
+  FillBackups();
+}
+
+void F015_接続先::cmdRestore_Click() {
+  QTreeWidgetItem* item = ui_->lstBackup->currentItem();
+  if (item == nullptr) {
+    ShowMsg("復元するバックアップを選択してください.", MsgIcon::Information);
+    return;
+  }
+  const std::string folder = item->data(0, Qt::UserRole).toString().toStdString();
+  if (Svc().MsgBox(item->text(0).toStdString() +
+                       " のバックアップから復元します。\r"
+                       "現在のデータはバックアップしてから置き換えます。\rよろしいですか？",
+                   MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
+    return;
+  Svc().SetBusy(true);
+  const bool ok = RestoreBackup(folder);
+  const std::string description = Err().description;
+  Svc().SetBusy(false);
+  if (!ok) {
+    ShowMsg("復元に失敗しました.\r" + description, MsgIcon::Error);
+  } else if (WriteStartSettings()) {
+    ShowMsg("復元しました.", MsgIcon::Information);
+  }
+  FillBackups();
+}
+
+bool F015_接続先::SwitchSite() {
+  if (!changed_) return true;
+  const std::string data = Text(ui_->txtDataDB->text());
+  const std::string master = MasterBeside(data);
+  if (DataDb.IsOpen() && MasterDb.IsOpen() && SameFile(data, DataDbPath) &&
+      SameFile(master, MasterDbPath))
+    return true;  // the open site chosen again
+  std::string why;
+  if (data.empty()) {
+    why = "データファイルを指定してください.";
+  } else if (!CheckPaths(data, master, why)) {
+    why = "次の起動で読めないため、この接続先は使えません.\r" + why;
+  }
+  if (!why.empty()) {
+    ShowMsg(why, MsgIcon::Error);
+    return false;
+  }
+  Svc().SetBusy(true);
+  WaitForBackgroundBackup();
+  if (DataDb.IsOpen() && MasterDb.IsOpen() && !BackupCurrentSite("switch")) {
+    // The switch itself changes no file of the current site: it goes on.
+    ShowMsg("現在の作業所のバックアップに失敗しました.\r" + Err().description, MsgIcon::Warning);
+  }
+  Svc().SetBusy(false);
+  if (!FinishPendingRestore(data, master)) {
+    ShowMsg("復元を完了できません.\r" + Err().description, MsgIcon::Error);
+    return false;
+  }
+  HeldPair held;
+  DataDbPath = data;
+  MasterDbPath = master;
+  if (!AppSql::OpenDB()) return false;  // its message is shown; the held pair returns
+  if (!WriteStartSettings()) return false;
+  if (!WriteIniStrings({{"DB", "Data", data}, {"DB", "Master", master}}, IniPath())) {
+    ShowMsg("INIファイルの書き込みに失敗しました.\r" + Err().description, MsgIcon::Error);
+    return false;
+  }
+  held.Commit();
+  ClearSiteCaches();
+  return true;
+}
+
+void F015_接続先::done(int result) {
+  // Every way out (閉じる, the close box, Escape) runs the closing steps once.
+  if (!closing_) {
+    closing_ = true;
+    (void)SwitchSite();
+  }
+  QDialog::done(result);
+}
+
+void StartDailyBackup() {
+  if (!DataDb.IsOpen() || !MasterDb.IsOpen()) return;
+  static std::atomic<bool> told{false};
+  static bool hooked = false;
+  if (!hooked && QCoreApplication::instance() != nullptr) {
+    hooked = true;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                     [] { WaitForBackgroundBackup(); });
+  }
+  QCoreApplication* app = QCoreApplication::instance();
+  StartBackgroundBackup(DataDbPath, MasterDbPath, [app](bool ok, const std::string& message) {
+    if (ok || told.exchange(true) || app == nullptr) return;
+    QMetaObject::invokeMethod(
+        app, [message] { ShowMsg(message, MsgIcon::Warning); }, Qt::QueuedConnection);
+  });
+}
+
+}  // namespace korva

@@ -1,0 +1,54 @@
+// F015_接続先: the site the program works on. Chooses a site's data file
+// (its master beside it), switches both files at once, creates the folder
+// and files of a new site, and restores the site from its verified backups.
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+#include <string>
+
+namespace Ui {
+class F015_接続先;
+}
+
+namespace korva {
+
+class F015_接続先 : public QDialog {
+ public:
+  explicit F015_接続先(QWidget* parent = nullptr);
+  ~F015_接続先() override;
+
+  // Shows the screen modally.
+  static void Display(QWidget* parent = nullptr);
+  static void Register();
+
+  // The screen's actions, as its buttons run them.
+  void cmdDataDB_Click();
+  void cmdNew_Click();
+  void cmdBackup_Click();
+  void cmdRestore_Click();
+  // The closing steps: switches to the chosen pair when the path changed.
+  // True when the program now works on the chosen pair (or nothing changed).
+  bool SwitchSite();
+  // The controls are found by their names: txtDataDB, cmdDataDB, txtMasterDB
+  // (hidden), cmdNew, cmdBackup, cmdRestore, lstBackup, cmdClose.
+
+ protected:
+  void done(int result) override;
+
+ private:
+  void Form_Load();
+  void SetDataPath(const QString& path);
+  void FillBackups();
+
+  std::unique_ptr<Ui::F015_接続先> ui_;
+  bool changed_ = false;
+  bool closing_ = false;
+};
+
+// The first-start-of-day backup of the open site, started once the main menu
+// shows; it runs beside the screens and tells the user once if it failed.
+void StartDailyBackup();
+
+}  // namespace korva
