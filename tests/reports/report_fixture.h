@@ -21,6 +21,7 @@
 #include "reports/report_run.h"
 #include "reports/xlsx/xlsx.h"
 #include "support/scripted_services.h"
+#include "support/csv.h"
 #include "support/temp_dir.h"
 
 namespace korva::test {
@@ -46,24 +47,6 @@ inline xlsx::Array ReadBlock(const std::string& path, const std::string& sheet,
   xlsx::Workbook* wb = app.Workbooks().Open(path, true);
   xlsx::Worksheet* ws = wb ? wb->Worksheets(sheet) : nullptr;
   return ws ? ws->Range(from, to).Value() : xlsx::Array();
-}
-
-// Records of a CSV text; quoted fields may hold commas and line breaks.
-inline std::vector<std::vector<std::string>> CsvRecords(const std::string& csv) {
-  std::vector<std::vector<std::string>> records(1, std::vector<std::string>(1));
-  bool quoted = false;
-  for (char c : csv) {
-    if (c == '"') {
-      quoted = !quoted;
-    } else if (c == ',' && !quoted) {
-      records.back().emplace_back();
-    } else if (c == '\n' && !quoted) {
-      records.emplace_back(1);
-    } else {
-      records.back().back() += c;
-    }
-  }
-  return records;
 }
 
 // Shown texts of one sheet as LibreOffice computes them: [row-1][col-1].

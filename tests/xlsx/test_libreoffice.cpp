@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "fixture.h"
+#include "support/csv.h"
 #include "support/temp_dir.h"
 
 namespace korva::xlsx {
@@ -30,23 +31,7 @@ bool Convert(const TempDir& dir, const std::string& to, const std::string& files
   return std::system(cmd.c_str()) == 0;
 }
 
-// Records of a CSV text; quoted fields may hold commas and line breaks.
-std::vector<std::vector<std::string>> CsvRecords(const std::string& csv) {
-  std::vector<std::vector<std::string>> records(1, std::vector<std::string>(1));
-  bool quoted = false;
-  for (char c : csv) {
-    if (c == '"') {
-      quoted = !quoted;
-    } else if (c == ',' && !quoted) {
-      records.back().emplace_back();
-    } else if (c == '\n' && !quoted) {
-      records.emplace_back(1);
-    } else {
-      records.back().back() += c;
-    }
-  }
-  return records;
-}
+using test::CsvRecords;
 
 }  // namespace
 
