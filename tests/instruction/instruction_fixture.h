@@ -22,36 +22,12 @@
 #include "data/app_sql.h"
 #include "data/schema.h"
 #include "instruction/c010_instruction_screen.h"
+#include "support/modal.h"
 #include "support/scripted_services.h"
 #include "support/temp_dir.h"
 #include "worklog/worklog_state.h"
 
 namespace korva::test {
-
-// Runs `act` on the modal dialog of type D as soon as it shows; a dialog
-// that `act` leaves open is cancelled so that a failing test cannot hang.
-template <typename D>
-void OnDialog(std::function<void(D&)> act) {
-  auto tries = std::make_shared<int>(0);
-  auto* timer = new QTimer();
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, [timer, tries, act] {
-    auto* dialog = dynamic_cast<D*>(QApplication::activeModalWidget());
-    if (dialog == nullptr && ++*tries < 400) return;
-    timer->stop();
-    timer->deleteLater();
-    if (dialog == nullptr) {
-      if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-        ADD_FAILURE() << "unexpected dialog: " << other->windowTitle().toStdString();
-        other->reject();
-      }
-      return;
-    }
-    act(*dialog);
-    if (dialog->isVisible()) dialog->reject();
-  });
-  timer->start();
-}
 
 // While it lives, cancels any modal dialog that opens and notes it.
 class DialogGuard {
