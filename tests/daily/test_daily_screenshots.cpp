@@ -10,6 +10,7 @@
 #include "data/app_sql.h"
 #include "data/demo_site.h"
 #include "support/scripted_services.h"
+#include "support/shots.h"
 #include "support/temp_dir.h"
 #include "worklog/b050_daily_input.h"
 #include "worklog/b060_breakdown.h"
@@ -36,10 +37,7 @@ class DailyScreenshots : public ::testing::Test {
   }
   static void Keep(QWidget& widget, const char* name) {
     widget.adjustSize();
-    const QImage image = widget.grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    const QByteArray shots = qgetenv("KORVA_SHOT_DIR");
-    if (!shots.isEmpty()) image.save(QString::fromUtf8(shots) + "/" + name);
+    KeepShot(widget, name);
   }
 
   TempDir dir;
@@ -51,6 +49,11 @@ TEST_F(DailyScreenshots, Dialogs) {
   ASSERT_TRUE(daily.Load());
   daily.DispMessage(daily.cmbGyousya());
   Keep(daily, "b050_daily_input.png");
+
+  B050_日報入力 longName(nullptr, 0, 1, kLastDay, 4, 10,
+                         "設備工事（給排水衛生・空調ダクト・自動制御）", "");
+  ASSERT_TRUE(longName.Load());
+  Keep(longName, "b050_daily_input_long_name.png");
 
   B050_日報入力 staff(nullptr, 0, 1, kLastDay, 11, 65, "社員", "");
   ASSERT_TRUE(staff.Load());

@@ -10,15 +10,13 @@
 #include "app/widgets/date_box.h"
 #include "app/widgets/month_calendar.h"
 #include "app/widgets/number_box.h"
+#include "support/shots.h"
 
 namespace korva {
 namespace {
 
 void Keep(QWidget& widget, const char* name) {
-  const QImage image = widget.grab().toImage();
-  ASSERT_FALSE(image.isNull());
-  const QByteArray dir = qgetenv("KORVA_SHOT_DIR");
-  if (!dir.isEmpty()) image.save(QString::fromUtf8(dir) + "/" + name);
+  test::KeepShot(widget, name);
 }
 
 TEST(Screenshots, WorkLogGrid) {

@@ -16,6 +16,7 @@
 #include "masters/f040_work_contents.h"
 #include "masters/f050_safety_notes.h"
 #include "masters/f060_supplements.h"
+#include "support/shots.h"
 
 namespace korva::test {
 namespace {
@@ -182,10 +183,7 @@ class MasterScreenshots : public ::testing::Test {
     ASSERT_TRUE(screen.Load());
     screen.show();
     QCoreApplication::processEvents();
-    const QImage image = screen.grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    const QByteArray shots = qgetenv("KORVA_SHOT_DIR");
-    if (!shots.isEmpty()) image.save(QString::fromUtf8(shots) + "/" + name);
+    KeepShot(screen, name);
     screen.close();
   }
 

@@ -1,5 +1,6 @@
-// The work log maximised on a 1600 pixel wide display and each of its
-// dialogs, filled from the demo site and rendered. With KORVA_SHOT_DIR set
+// The work log maximised on a 1600 pixel wide display and its day dialogs
+// and the building picker, filled from the demo site and rendered (the
+// daily input and side views are shot by the daily suite). With KORVA_SHOT_DIR set
 // the pictures are written there to be looked at (docs/screens keeps them).
 #include <gtest/gtest.h>
 
@@ -11,16 +12,12 @@
 #include "data/app_sql.h"
 #include "data/demo_site.h"
 #include "support/scripted_services.h"
+#include "support/shots.h"
 #include "support/temp_dir.h"
 #include "worklog/b010_worklog_screen.h"
 #include "worklog/b020_new_entry.h"
 #include "worklog/b040_any_day.h"
 #include "worklog/b045_move.h"
-#include "worklog/b050_daily_input.h"
-#include "worklog/b060_breakdown.h"
-#include "worklog/b070_productivity.h"
-#include "worklog/b080_main_works.h"
-#include "worklog/b090_cumulative_deliveries.h"
 
 namespace korva::test {
 namespace {
@@ -43,10 +40,7 @@ class WorkLogScreenshots : public ::testing::Test {
     widget.show();
     for (int i = 0; i < 3; ++i)
       QCoreApplication::processEvents();
-    const QImage image = widget.grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    const QByteArray shots = qgetenv("KORVA_SHOT_DIR");
-    if (!shots.isEmpty()) image.save(QString::fromUtf8(shots) + "/" + name);
+    KeepShot(widget, name);
   }
 
   TempDir dir;
@@ -72,25 +66,6 @@ TEST_F(WorkLogScreenshots, EachDialog) {
   Keep(anyDay, "b040_any_day.png");
   B045_移動 move(nullptr, 1, kLastDay);
   Keep(move, "b045_move.png");
-  B050_日報入力 daily(nullptr, 0, 1, kLastDay, 4, 10, "型枠大工", "");
-  ASSERT_TRUE(daily.Load());
-  Keep(daily, "b050_daily_input.png");
-  B050_日報入力 longName(nullptr, 0, 1, kLastDay, 4, 10,
-                         "設備工事（給排水衛生・空調ダクト・自動制御）", "");
-  ASSERT_TRUE(longName.Load());
-  Keep(longName, "b050_daily_input_long_name.png");
-  B060_人工内訳 breakdown(nullptr, 1, 10, "型枠大工", 5);
-  ASSERT_TRUE(breakdown.Load());
-  Keep(breakdown, "b060_breakdown.png");
-  B070_職種歩掛 productivity(nullptr, 1, 4, 10, "型枠大工");
-  ASSERT_TRUE(productivity.Load());
-  Keep(productivity, "b070_productivity.png");
-  B080_主な作業 works(nullptr, 1, kLastDay);
-  ASSERT_TRUE(works.Load());
-  Keep(works, "b080_main_works.png");
-  B090_搬出入累計 deliveries(nullptr, 1, 10, "型枠大工", kLastDay);
-  ASSERT_TRUE(deliveries.Load());
-  Keep(deliveries, "b090_cumulative_deliveries.png");
   A020_棟選択 picker;
   ASSERT_TRUE(picker.Load());
   Keep(picker, "a020_building_picker.png");
