@@ -11,6 +11,7 @@
 
 #include "common/app_common.h"
 #include "common/ini_file.h"
+#include "common/report_code.h"
 #include "common/services.h"
 #include "common/sub_main.h"
 #include "data/app_state.h"
@@ -75,13 +76,8 @@ std::string F010_初期設定::CellCode(int p, int index) {
 int F010_初期設定::ItemIndex(int p, const std::string& code) {
   // The whole number after the letter: "C100" is item 92 of the attendance
   // report, as the report reads it.
-  if (code.size() < 2) return -1;
-  int number = 0;
-  for (size_t i = 1; i < code.size(); ++i) {
-    if (code[i] < '0' || code[i] > '9' || number > 100000) return -1;
-    number = number * 10 + (code[i] - '0');
-  }
-  return number - kKinds[p].base;
+  const int number = ReportCodeNumber(code);
+  return number < 0 ? -1 : number - kKinds[p].base;
 }
 
 void F010_初期設定::WireReportTab(int p) {
