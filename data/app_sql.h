@@ -189,6 +189,31 @@ enum class SijiMode { Full = 0, Log = 1, Clear = 2 };
 [[nodiscard]] bool SelSiji(Recordset& rs, int 棟区分, int 工種CD, int 職種CD);
 [[nodiscard]] int CntSiji(int 棟区分, int 工種CD, int 職種CD);
 [[nodiscard]] bool SelHyoushi(Recordset& rs, int 棟区分);  // updatable
+// The cover page of a building: the nine header texts in column order
+// (安全目標 … ワイヤー点検色), nine delivery rows and six event rows.
+struct HyoushiRow {
+  static constexpr int kHeaders = 9;
+  static constexpr int kHan = 9;
+  static constexpr int kGyouji = 6;
+  // Column names of the header texts, in the table's order.
+  static const std::array<const char*, kHeaders>& HeaderColumns();
+  int 棟区分 = 0;
+  std::array<std::string, kHeaders> header;
+  struct Han {
+    std::string 搬入業者, 搬入時自, 搬入分自, 搬入時至, 搬入分至;
+    int 搬入台数 = 0;
+    std::string 揚重機等, 担当者;
+  };
+  struct Gyouji {
+    std::string 本日行事, 行事時自, 行事分自, 行事時至, 行事分至, 指示事項;
+  };
+  std::array<Han, kHan> han;
+  std::array<Gyouji, kGyouji> gyouji;
+};
+// Every column of the building's cover row but the site plan picture; empty
+// texts are stored as NULL, the vehicle counts as numbers.
+[[nodiscard]] bool UpdHyoushi(const HyoushiRow& row);
+[[nodiscard]] bool InsHyoushi(const HyoushiRow& row);
 [[nodiscard]] bool SelSekisan(Recordset& rs, int 棟区分, int 工種CD, int 職種CD);
 // Quantities by floor: index 0 holds floor ID 1 (F) … index 39 floor ID 40.
 using FloorQuantities = std::array<Currency, 40>;

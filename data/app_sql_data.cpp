@@ -294,6 +294,83 @@ bool SelHyoushi(Recordset& rs, int 棟区分) {
                 {棟区分}, Updatable("作業指示書表紙"));
 }
 
+const std::array<const char*, HyoushiRow::kHeaders>& HyoushiRow::HeaderColumns() {
+  static const std::array<const char*, kHeaders> names = {
+      "安全目標",       "品質方針1",          "品質方針2",          "環境目標1",     "環境目標2",
+      "今月の安全目標", "今週の安全当番会社", "今週の安全当番担当", "ワイヤー点検色"};
+  return names;
+}
+
+namespace {
+
+std::string Numbered(const char* family, int n) {
+  return family + std::to_string(n);
+}
+
+// The cover's columns and values. byRow: the eight (six) columns of each
+// delivery (event) row together, as the update lists them; otherwise family
+// by family, as the insert lists them.
+Fields HyoushiFields(const HyoushiRow& r, bool byRow) {
+  Fields f;
+  for (int i = 0; i < HyoushiRow::kHeaders; ++i)
+    f.emplace_back(HyoushiRow::HeaderColumns()[i], Value(r.header[i]));
+  using Han = HyoushiRow::Han;
+  using Gyouji = HyoushiRow::Gyouji;
+  const std::pair<const char*, Value (*)(const Han&)> han[] = {
+      {"搬入業者", [](const Han& h) { return Value(h.搬入業者); }},
+      {"搬入時自", [](const Han& h) { return Value(h.搬入時自); }},
+      {"搬入分自", [](const Han& h) { return Value(h.搬入分自); }},
+      {"搬入時至", [](const Han& h) { return Value(h.搬入時至); }},
+      {"搬入分至", [](const Han& h) { return Value(h.搬入分至); }},
+      {"搬入台数", [](const Han& h) { return Value(h.搬入台数); }},
+      {"揚重機等", [](const Han& h) { return Value(h.揚重機等); }},
+      {"担当者", [](const Han& h) { return Value(h.担当者); }}};
+  const std::pair<const char*, Value (*)(const Gyouji&)> gyouji[] = {
+      {"本日行事", [](const Gyouji& g) { return Value(g.本日行事); }},
+      {"行事時自", [](const Gyouji& g) { return Value(g.行事時自); }},
+      {"行事分自", [](const Gyouji& g) { return Value(g.行事分自); }},
+      {"行事時至", [](const Gyouji& g) { return Value(g.行事時至); }},
+      {"行事分至", [](const Gyouji& g) { return Value(g.行事分至); }},
+      {"指示事項", [](const Gyouji& g) { return Value(g.指示事項); }}};
+  auto add = [&f](const auto& families, const auto& rows) {
+    for (const auto& [family, get] : families)
+      for (int n = 1; n <= static_cast<int>(rows.size()); ++n)
+        f.emplace_back(Numbered(family, n), get(rows[n - 1]));
+  };
+  auto addByRow = [&f](const auto& families, const auto& rows) {
+    for (int n = 1; n <= static_cast<int>(rows.size()); ++n)
+      for (const auto& [family, get] : families)
+        f.emplace_back(Numbered(family, n), get(rows[n - 1]));
+  };
+  if (byRow) {
+    addByRow(han, r.han);
+    addByRow(gyouji, r.gyouji);
+  } else {
+    add(han, r.han);
+    add(gyouji, r.gyouji);
+  }
+  return f;
+}
+
+}  // namespace
+
+bool UpdHyoushi(const HyoushiRow& row) {
+  Params p;
+  const std::string set = SetList(HyoushiFields(row, true), p);
+  p.push_back(row.棟区分);
+  return Runner("UpdHyoushi", DataDb, "UPDATE [作業指示書表紙] SET " + set + " WHERE [棟区分]=?",
+                p);
+}
+
+bool InsHyoushi(const HyoushiRow& row) {
+  Fields f = {{"棟区分", Value(row.棟区分)}};
+  const Fields rest = HyoushiFields(row, false);
+  f.insert(f.end(), rest.begin(), rest.end());
+  Params p;
+  const std::string sql = InsertSql("作業指示書表紙", f, p);
+  return Runner("InsHyoushi", DataDb, sql, p);
+}
+
 bool SelSekisan(Recordset& rs, int 棟区分, int 工種CD, int 職種CD) {
   return Reader("SelSekisan", DataDb, rs,
                 "SELECT * FROM [積算数量] WHERE [棟区分]=? AND [工種CD]=? AND [職種CD]=?",

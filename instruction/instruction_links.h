@@ -1,7 +1,6 @@
 // The one place through which the work instruction screen reaches the
 // screens and the report it calls. Each function shows its dialog modally
-// over `parent`. Screens of later work show the "準備中" notice until they
-// are wired here.
+// over `parent`.
 #pragma once
 
 #include <string>
@@ -19,8 +18,9 @@ void PrintInstruction(QWidget* parent, const Tou& tou, bool coverFirst);
 // The cover page input of the building.
 void ShowCoverPage(QWidget* parent, const Tou& tou);
 // The safety-notes picker for the button cell (col, row) of the instruction
-// grid; `text` is the value that button cell holds. The picker writes the
-// picked entry through C010_作業指示書::SetPickedAnzen.
+// grid; `text` is the value that button cell holds (the entry last picked
+// there). The picker writes the picked entry through
+// C010_作業指示書::SetPickedAnzen.
 void ShowSafetyNotes(QWidget* parent, const std::string& text, int col, int row);
 // The contractors master. True when it was shown (the persons may have
 // changed, so the caller refills its lists).

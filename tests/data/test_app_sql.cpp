@@ -447,6 +447,8 @@ TEST_F(SiteTest, EveryProcedureRunsOnABlankSite) {
   siji.棟区分 = 1;
   siji.工種CD = 4;
   siji.職種CD = 10;
+  HyoushiRow hyoushi;
+  hyoushi.棟区分 = 1;
   Recordset a, b;
   std::vector<SyoshikiName> names;
   std::vector<SyoshikiCode> codes;
@@ -501,6 +503,8 @@ TEST_F(SiteTest, EveryProcedureRunsOnABlankSite) {
        }},
       {"SelSiji", [&] { return SelSiji(a, 1, 4, 10); }},
       {"CntSiji", [&] { return CntSiji(1, 4, 10) == 1; }},
+      {"InsHyoushi", [&] { return InsHyoushi(hyoushi); }},
+      {"UpdHyoushi", [&] { return UpdHyoushi(hyoushi); }},
       {"SelHyoushi", [&] { return SelHyoushi(a, 1); }},
       {"InsSekisan", [&] { return InsSekisan(1, 4, 10, "m2", C("1"), {}); }},
       {"UpdSekisan", [&] { return UpdSekisan(1, 4, 10, "m3", C("2"), {}); }},
@@ -550,6 +554,71 @@ TEST_F(SiteTest, EveryProcedureRunsOnABlankSite) {
     EXPECT_TRUE(call()) << name << ": " << Err().description;
     EXPECT_EQ(Err().number, 0) << name << ": " << Err().description;
   }
+}
+
+// Every column of the cover lands where its name says; empty texts are
+// NULL and the picture is left alone.
+TEST_F(SiteTest, TheCoverWritesEveryColumnByName) {
+  auto fill = [](const std::string& tag) {
+    HyoushiRow r;
+    r.棟区分 = 5;
+    for (int i = 0; i < HyoushiRow::kHeaders; ++i)
+      r.header[i] = tag + HyoushiRow::HeaderColumns()[i];
+    for (int n = 1; n <= HyoushiRow::kHan; ++n) {
+      const std::string k = tag + std::to_string(n);
+      r.han[n - 1] = {"業" + k,   "時自" + k, "分自" + k,
+                      "時至" + k, "分至" + k, n * 10 + static_cast<int>(tag.size()),
+                      "揚" + k,   "担" + k};
+    }
+    for (int n = 1; n <= HyoushiRow::kGyouji; ++n) {
+      const std::string k = tag + std::to_string(n);
+      r.gyouji[n - 1] = {"行" + k, "時自" + k, "分自" + k, "時至" + k, "分至" + k, "指" + k};
+    }
+    return r;
+  };
+  auto check = [](const HyoushiRow& r) {
+    Recordset rs;
+    ASSERT_TRUE(SelHyoushi(rs, 5));
+    ASSERT_FALSE(rs.Eof());
+    for (int i = 0; i < HyoushiRow::kHeaders; ++i)
+      EXPECT_EQ(rs.Text(HyoushiRow::HeaderColumns()[i]), r.header[i]);
+    for (int n = 1; n <= HyoushiRow::kHan; ++n) {
+      const auto& h = r.han[n - 1];
+      const std::string k = std::to_string(n);
+      const std::pair<const char*, std::string> texts[] = {
+          {"搬入業者", h.搬入業者}, {"搬入時自", h.搬入時自}, {"搬入分自", h.搬入分自},
+          {"搬入時至", h.搬入時至}, {"搬入分至", h.搬入分至}, {"揚重機等", h.揚重機等},
+          {"担当者", h.担当者}};
+      for (const auto& [family, want] : texts)
+        EXPECT_EQ(rs.Text(family + k), want) << family << n;
+      EXPECT_EQ(rs.Field("搬入台数" + k).kind(), Value::Kind::Long);
+      EXPECT_EQ(rs.Long("搬入台数" + k), h.搬入台数);
+    }
+    for (int n = 1; n <= HyoushiRow::kGyouji; ++n) {
+      const auto& g = r.gyouji[n - 1];
+      const std::string k = std::to_string(n);
+      const std::pair<const char*, std::string> texts[] = {
+          {"本日行事", g.本日行事}, {"行事時自", g.行事時自}, {"行事分自", g.行事分自},
+          {"行事時至", g.行事時至}, {"行事分至", g.行事分至}, {"指示事項", g.指示事項}};
+      for (const auto& [family, want] : texts)
+        EXPECT_EQ(rs.Text(family + k), want) << family << n;
+    }
+  };
+  const HyoushiRow first = fill("a");
+  ASSERT_TRUE(InsHyoushi(first));
+  check(first);
+  ASSERT_TRUE(DataDb.Execute("UPDATE [作業指示書表紙] SET [作業所平面図]=? WHERE [棟区分]=5",
+                             {std::vector<uint8_t>{1, 2, 3}}));
+  HyoushiRow second = fill("bb");
+  second.header[3].clear();
+  second.gyouji[5].指示事項.clear();
+  ASSERT_TRUE(UpdHyoushi(second));
+  check(second);
+  Recordset rs;
+  ASSERT_TRUE(SelHyoushi(rs, 5));
+  EXPECT_TRUE(rs.Field("環境目標1").IsNull());
+  EXPECT_TRUE(rs.Field("指示事項6").IsNull());
+  EXPECT_EQ(rs.Field("作業所平面図").AsBytes(), std::vector<uint8_t>({1, 2, 3}));
 }
 
 // Every one of the sixteen settings columns is written and read back.

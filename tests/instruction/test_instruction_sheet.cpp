@@ -12,6 +12,8 @@
 #include "app/widgets/number_box.h"
 #include "app/widgets/tool_bar.h"
 #include "common/screen_router.h"
+#include "instruction/c020_cover_input.h"
+#include "instruction/c030_safety_notes.h"
 #include "instruction/instruction_fixture.h"
 #include "worklog/b010_worklog_screen.h"
 #include "worklog/b050_daily_input.h"
@@ -263,16 +265,25 @@ TEST_F(InstructionTest, TheDailyCorrectionNeedsATrade) {
   EXPECT_EQ(Count(DataDb, "連続入力"), 0);
 }
 
-TEST_F(InstructionTest, CommandsNotYetThereShowTheNoticeAndPrintingStartsWithTheSheet) {
+TEST_F(InstructionTest, TheCommandsOpenTheirDialogs) {
   Put(4, 10, "山田工業", {{"1"}});
   C& s = Open();
+  bool cover = false, notes = false;
+  OnDialog<C020_表紙入力>(
+      [&](C020_表紙入力& d) { cover = d.windowTitle() == "作業指示書（表紙）" && d.Loaded(); });
   s.toolbar1()->Click(5);
+  EXPECT_TRUE(cover);
   s.toolbar1()->Click(6);
+  OnDialog<C030_安全留意点>([&](C030_安全留意点&) { notes = true; });
   emit Sp().ButtonClicked(14, 3);
+  EXPECT_TRUE(notes);
   EXPECT_EQ(Sp().ActiveCol(), 14);
   EXPECT_EQ(Sp().ActiveRow(), 3);
+  DialogGuard guard;
   emit Sp().ButtonClicked(14, 1);  // a label row has no button
-  EXPECT_EQ(svc.Texts(), std::vector<std::string>(3, "この機能は準備中です."));
+  EXPECT_FALSE(guard.Opened());
+  EXPECT_EQ(svc.Texts(), std::vector<std::string>{"この機能は準備中です."});
+  EXPECT_EQ(Count(DataDb, "作業指示書表紙"), 0);
   EXPECT_EQ(s.toolbar1()->ToolTip(2), "印刷用のExcelを立ち上げます");
   EXPECT_EQ(s.toolbar1()->Caption(6), "業者");
   EXPECT_EQ(s.MenuAction("mnuFilePrint")->text(), "作業指示書印刷(&P)");
