@@ -141,7 +141,13 @@ void C020_Sub::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void C020_Sub::dropEvent(QDropEvent* event) {
-  if (Drop(*event->mimeData())) event->acceptProposedAction();
+  if (Drop(*event->mimeData())) {
+    event->acceptProposedAction();
+    return;
+  }
+  // A file that is no picture, or one too large to hold, leaves the plan as
+  // it was; the clerk is told why nothing changed.
+  ShowMsg("画像を読み込めませんでした. 平面図は変わりません.", MsgIcon::Warning);
 }
 
 void C020_Sub::Paste() {
