@@ -126,6 +126,12 @@ enum class NisshiMode { Daily = 0, Vehicles = 1, MainWorks = 2, Memo = 3, Temper
 // and including the day (人工合計の合計).
 [[nodiscard]] bool SumKanryou(Recordset& dayTotals, Recordset& cumulative, int 棟区分,
                               const std::string& day);
+// The same totals over a period, for the attendance summary: man-days and
+// vehicles of the trades outside the format dated from `from` to `to`
+// (人工合計の合計, 特殊の合計 … 小型の合計; Null sums when there is none), and
+// their man-days up to and including `to`. Building 0 counts every building.
+[[nodiscard]] bool SumKanryouTerm(Recordset& termTotals, Recordset& cumulative, int 棟区分,
+                                  const std::string& from, const std::string& to);
 // Distinct (階, 補足, 内容) of the building's day with a content.
 [[nodiscard]] bool SelNaiyouDay(Recordset& rs, const std::string& 棟区分, const std::string& day);
 // Distinct (階, 補足, 内容) of one trade over all days and buildings.

@@ -195,6 +195,27 @@ bool SumKanryou(Recordset& dayTotals, Recordset& cumulative, int 棟区分, cons
   return Reader("SumKanryou", DataDb, cumulative, sql, q, cur);
 }
 
+bool SumKanryouTerm(Recordset& termTotals, Recordset& cumulative, int 棟区分,
+                    const std::string& from, const std::string& to) {
+  const auto cur = CurrencyColumns({"人工合計の合計"});
+  Params p;
+  std::string sql =
+      "SELECT SUM([人工合計]) AS [人工合計の合計], SUM([特殊]) AS [特殊の合計], "
+      "SUM([大型]) AS [大型の合計], SUM([中型]) AS [中型の合計], SUM([小型]) AS [小型の合計] "
+      "FROM [作業日誌] WHERE " +
+      NotInFormat(p);
+  BuildingCondition(sql, p, 棟区分);
+  sql += " AND [日付]>=? AND [日付]<=?";
+  p.insert(p.end(), {D(from), D(to)});
+  if (!Reader("SumKanryouTerm", DataDb, termTotals, sql, p, cur)) return false;
+  Params q;
+  sql = "SELECT SUM([人工合計]) AS [人工合計の合計] FROM [作業日誌] WHERE " + NotInFormat(q);
+  BuildingCondition(sql, q, 棟区分);
+  sql += " AND [日付]<=?";
+  q.push_back(D(to));
+  return Reader("SumKanryouTerm", DataDb, cumulative, sql, q, cur);
+}
+
 bool SelNaiyouDay(Recordset& rs, const std::string& 棟区分, const std::string& day) {
   Params p;
   for (int n = 0; n < 4; ++n)

@@ -6,6 +6,7 @@
 #include "masters/f040_work_contents.h"
 #include "masters/f050_safety_notes.h"
 #include "masters/f060_supplements.h"
+#include "reportui/period_reports.h"
 #include "settings/f010_initial_settings.h"
 #include "settings/f015_connection.h"
 #include "worklog/b010_worklog_screen.h"
@@ -22,6 +23,7 @@ void RegisterScreens() {
   F060_作業内容補足::Register();
   F050_安全留意点::Register();
   F015_接続先::Register();
+  period_reports::Register();
 }
 
 }  // namespace korva

@@ -95,7 +95,8 @@ RunResult RunReport(const RunShape& shape, const ReportOptions& options, const F
 
   // The working file is a fresh copy of the template or nothing: a failed
   // copy never leaves an old report to be filled in part.
-  const std::string form = TemplateFile(shape.templateName, options);
+  const std::string form =
+      shape.sourcePath.empty() ? TemplateFile(shape.templateName, options) : shape.sourcePath;
   std::error_code ec;
   if (!fs::is_regular_file(form, ec)) {
     Show(kLinkFailed, "テンプレート '" + form + "' がありません.");

@@ -40,6 +40,8 @@ struct ReportOptions {
 struct RunShape {
   std::string baseName;      // working file "作業日報"
   std::string templateName;  // "Afrm"
+  // A whole path that takes the template's place (a workbook the site keeps).
+  std::string sourcePath = {};
   std::string openFailed = "EXCELリンクに失敗しました.";
   std::string closeFailed = "EXCELリンクに失敗しました.";
   std::string shellFailed;

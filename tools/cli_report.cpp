@@ -12,6 +12,7 @@
 #include "data/engine/value.h"
 #include "reports/instruction_report.h"
 #include "reports/worklog_report.h"
+#include "tools/cli_report_period.h"
 
 namespace korva::cli {
 
@@ -29,6 +30,8 @@ int Usage(const std::string& why) {
       "                        [--from yyyy/mm/dd --to yyyy/mm/dd] [--out FILE] [--pdf] [--yes]\n"
       "  KIND: instruction [--cover]     作業指示書 (with --cover: opens on the cover)\n"
       "        worklog [--day yyyy/mm/dd] 作業日誌 of the day (default: the last recorded day)\n"
+      "        attendance-summary | attendance | day-labour --from D --to D\n"
+      "                                   作業集計表, 出面報告書, 常傭月報 (--out: a folder)\n"
       "exit: 0 done, 1 failed, 2 usage error, 3 answered No (use --yes)\n",
       stderr);
   return kUsage;
@@ -112,7 +115,7 @@ bool IsDay(const std::string& text) {
 std::string Parse(const std::vector<std::string>& args, Request& rq) {
   if (args.empty()) return "no report kind given";
   rq.kind = args[0];
-  if (rq.kind != "instruction" && rq.kind != "worklog")
+  if (rq.kind != "instruction" && rq.kind != "worklog" && !IsPeriodKind(rq.kind))
     return "unknown report kind '" + rq.kind + "'";
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -146,6 +149,7 @@ std::string Parse(const std::vector<std::string>& args, Request& rq) {
       return "unknown option '" + a + "' for " + rq.kind;
     }
   }
+  if (IsPeriodKind(rq.kind)) return CheckPeriodArgs(rq.kind, rq.from, rq.to, rq.out, rq.pdf);
   if (!rq.from.empty() || !rq.to.empty()) return rq.kind + " takes no period (--from, --to)";
   return {};
 }
@@ -208,7 +212,10 @@ int Report(const std::vector<std::string>& args) {
     options.outPath = rq.out;
 
   reports::RunResult result;
-  if (rq.kind == "instruction")
+  std::vector<std::string> produced;
+  if (IsPeriodKind(rq.kind))
+    result = RunPeriodReport(rq.kind, rq.from, rq.to, tou, options, produced);
+  else if (rq.kind == "instruction")
     result = 帳票_作業指示書::PrintSijisyo(tou, rq.cover, options);
   else
     result = 帳票_作業日誌::OutputReport(tou, options);
@@ -216,6 +223,11 @@ int Report(const std::vector<std::string>& args) {
   MasterDb.Close();
   if (result == reports::RunResult::Declined || services.Declined()) return kDeclined;
   if (result != reports::RunResult::Done) return kFailed;
+  if (IsPeriodKind(rq.kind)) {
+    for (const std::string& path : produced)
+      std::printf("%s\n", path.c_str());
+    return kDone;
+  }
   const std::string book =
       options.outPath.empty()
           ? reports::WorkingFilePath(rq.kind == "instruction" ? "コルバ" : "作業日報")

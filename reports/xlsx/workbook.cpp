@@ -173,6 +173,20 @@ void Workbook::PrepareForSave() {
     return package_.Touched(s->Part());
   });
   if (sheetsChanged) DropCalcChain();
+  // A changed sheet keeps no computed results either: a formula of the
+  // template (a total below the filled block) would otherwise show its old
+  // result in a program that does not recalculate on load.
+  for (const auto& s : sheets_) {
+    if (!package_.Touched(s->Part())) continue;
+    auto* doc = package_.Xml(s->Part());
+    if (!doc) continue;
+    for (auto row : doc->child("worksheet").child("sheetData").children("row"))
+      for (auto c : row.children("c")) {
+        if (!c.child("f")) continue;
+        c.remove_child("v");
+        c.remove_attribute("t");
+      }
+  }
   auto wb = package_.Xml(workbookPart_)->child("workbook");
   // Formulas carry no computed results of ours: the program opening the
   // workbook computes them all.

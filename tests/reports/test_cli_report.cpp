@@ -1,47 +1,8 @@
 // korva-cli report: a product folder's site from the command line, exit
 // codes, messages on standard error, questions answered No unless --yes.
-#include <sys/wait.h>
-
-#include "common/app_paths.h"
-#include "common/ini_file.h"
-#include "report_fixture.h"
+#include "cli_fixture.h"
 
 namespace korva::test {
-
-namespace {
-
-class CliReport : public ReportTest {
- protected:
-  void SetUp() override {
-    ReportTest::SetUp();
-    product = dir.path();
-    fs::create_directories(product / "SYSTEM");
-    for (const char* form : {"Afrm.xlsx", "Bfrm.xlsx"})
-      fs::copy_file(fs::path(KORVA_TEMPLATE_DIR) / form, product / "SYSTEM" / form);
-    ASSERT_TRUE(WriteIniString("DB", "Data", DataDbPath, IniPath(product.string())));
-    ASSERT_TRUE(WriteIniString("DB", "Master", MasterDbPath, IniPath(product.string())));
-    // The program has the site to itself.
-    DataDb.Close();
-    MasterDb.Close();
-  }
-
-  // Runs korva-cli with the arguments (each quoted); the exit code.
-  int Cli(const std::vector<std::string>& args) {
-    std::string cmd = "'" KORVA_CLI "'";
-    for (const auto& a : args)
-      cmd += " '" + a + "'";
-    cmd += " >'" + dir.File("out.txt") + "' 2>'" + dir.File("err.txt") + "'";
-    const int status = std::system(cmd.c_str());
-    out = FileText(dir.File("out.txt"));
-    err = FileText(dir.File("err.txt"));
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  fs::path product;
-  std::string out, err;
-};
-
-}  // namespace
 
 TEST_F(CliReport, UsageErrorsExitTwo) {
   const std::vector<std::vector<std::string>> cases = {
