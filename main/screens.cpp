@@ -6,6 +6,7 @@
 #include "masters/f040_work_contents.h"
 #include "masters/f050_safety_notes.h"
 #include "masters/f060_supplements.h"
+#include "search/e010_search.h"
 #include "settings/f010_initial_settings.h"
 #include "settings/f015_connection.h"
 #include "worklog/b010_worklog_screen.h"
@@ -15,6 +16,7 @@ namespace korva {
 void RegisterScreens() {
   B010_作業日誌::Register();
   C010_作業指示書::Register();
+  E010_検索::Register();
   F010_初期設定::Register();
   F020_職種::Register();
   F030_業者::Register();
