@@ -1,5 +1,6 @@
 #include "main/screens.h"
 
+#include "charts/e020_manday_chart.h"
 #include "instruction/c010_instruction_screen.h"
 #include "masters/f020_trades.h"
 #include "masters/f030_contractors.h"
@@ -17,6 +18,7 @@ void RegisterScreens() {
   B010_作業日誌::Register();
   C010_作業指示書::Register();
   E010_検索::Register();
+  E020_人工グラフ::Register();
   F010_初期設定::Register();
   F020_職種::Register();
   F030_業者::Register();
