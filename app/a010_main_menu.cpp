@@ -31,7 +31,7 @@ A010_初期メニュー::A010_初期メニュー() : ui_(std::make_unique<Ui::A0
   ui_->setupUi(this);
   setAttribute(Qt::WA_DeleteOnClose);
   ui_->lblVersion->setText(QString::fromStdString(VersionText()));
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < kCommands; ++i) {
     QObject::connect(Command1(i), &QPushButton::clicked, this, [this, i] { OnCommand1(i); });
   }
 }
@@ -56,9 +56,10 @@ A010_初期メニュー* A010_初期メニュー::Current() {
 }
 
 QPushButton* A010_初期メニュー::Command1(int index) const {
-  QPushButton* buttons[] = {ui_->Command1_0, ui_->Command1_1, ui_->Command1_2, ui_->Command1_3,
-                            ui_->Command1_4, ui_->Command1_5, ui_->Command1_6, ui_->Command1_7};
-  return index >= 0 && index < 8 ? buttons[index] : nullptr;
+  QPushButton* buttons[] = {ui_->Command1_0, ui_->Command1_1, ui_->Command1_2,
+                            ui_->Command1_3, ui_->Command1_4, ui_->Command1_5,
+                            ui_->Command1_6, ui_->Command1_7, ui_->Command1_8};
+  return index >= 0 && index < kCommands ? buttons[index] : nullptr;
 }
 
 QPoint A010_初期メニュー::SubMenuPlace(int index) const {
@@ -95,6 +96,9 @@ void A010_初期メニュー::OnCommand1(int index) {
       break;
     case 7:
       (void)OpenScreen(ScreenId::接続先);
+      break;
+    case 8:
+      (void)OpenScreen(ScreenId::人工グラフ);
       break;
     default:
       break;

@@ -23,6 +23,9 @@ class A010_初期メニュー : public QWidget {
   // The open menu, or null.
   static A010_初期メニュー* Current();
 
+  // Buttons 0-7 as they always were; 8 is the man-day chart, placed under
+  // the search.
+  static constexpr int kCommands = 9;
   QPushButton* Command1(int index) const;
   void OnCommand1(int index);
 

@@ -1,5 +1,6 @@
 #include "main/screens.h"
 
+#include "charts/e020_manday_chart.h"
 #include "instruction/c010_instruction_screen.h"
 #include "masters/f020_trades.h"
 #include "masters/f030_contractors.h"
@@ -7,6 +8,7 @@
 #include "masters/f050_safety_notes.h"
 #include "masters/f060_supplements.h"
 #include "reportui/period_reports.h"
+#include "search/e010_search.h"
 #include "settings/f010_initial_settings.h"
 #include "settings/f015_connection.h"
 #include "worklog/b010_worklog_screen.h"
@@ -16,6 +18,8 @@ namespace korva {
 void RegisterScreens() {
   B010_作業日誌::Register();
   C010_作業指示書::Register();
+  E010_検索::Register();
+  E020_人工グラフ::Register();
   F010_初期設定::Register();
   F020_職種::Register();
   F030_業者::Register();

@@ -13,6 +13,7 @@
 #include "data/demo_site.h"
 #include "data/engine/errinfo.h"
 #include "tools/cli_backup.h"
+#include "tools/cli_chart.h"
 #include "tools/cli_report.h"
 
 namespace {
@@ -31,6 +32,10 @@ constexpr const char* kUsage =
     "      a report of the site named in PRODUCT_DIR/SYSTEM/Korva.ini; KIND is\n"
     "      instruction [--cover] or worklog [--day yyyy/mm/dd], or with --from and --to\n"
     "      attendance-summary, attendance or day-labour (--out: a folder)\n"
+    "  korva-cli chart [--from yyyy/mm/dd] [--to yyyy/mm/dd] [--building N]\n"
+    "                  [--by work-type|trade] [--unit day|week|month] --out FILE.png|.pdf\n"
+    "      the man-day chart of the site named in PRODUCT_DIR/SYSTEM/Korva.ini\n"
+    "      (--product PRODUCT_DIR), drawn without a display\n"
     "  korva-cli backup PRODUCT_DIR\n"
     "      a verified backup of the site named in PRODUCT_DIR/SYSTEM/Korva.ini\n"
     "  korva-cli verify FILE|BACKUP_DIR...\n"
@@ -129,6 +134,7 @@ int main(int argc, char** argv) {
   }
   if (cmd == "demo-site") return DemoSite(args);
   if (cmd == "report") return korva::cli::Report(args);
+  if (cmd == "chart") return korva::cli::Chart(args);
   if (int rc = korva::cli::RunBackupVerb(cmd, args); rc >= 0) return rc;
   return Usage();
 }

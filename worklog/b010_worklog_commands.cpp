@@ -116,6 +116,9 @@ void B010_作業日誌::OnToolbar(int button) {
     case 12:
       Productivity();
       break;
+    case 14:
+      (void)worklog::ShowChart(this, tou_.棟区分, day_);
+      break;
     default:
       break;
   }

@@ -213,6 +213,8 @@ void B010_作業日誌::BuildToolbar() {
   tb_->AddButton("メモ", "メモ入力");
   tb_->AddSeparator();
   tb_->AddButton("歩掛", "職種歩掛表示");
+  tb_->AddSeparator();
+  tb_->AddButton("グラフ", "人工グラフ表示");
   QObject::connect(tb_, &widgets::ToolBar::ButtonClick, this, [this](int i) { OnToolbar(i); });
 }
 

@@ -1,5 +1,6 @@
 #include "worklog/worklog_links.h"
 
+#include "charts/e020_manday_chart.h"
 #include "instruction/c010_instruction_screen.h"
 #include "reports/worklog_report.h"
 #include "worklog/b050_daily_input.h"
@@ -32,6 +33,10 @@ int ShowProductivity(QWidget* parent, int 棟区分, int 工種CD, int 職種CD,
 int ShowCumulativeDeliveries(QWidget* parent, int 棟区分, int 職種CD, const std::string& 職種名,
                              const std::string& day) {
   return B090_搬出入累計::Display(parent, 棟区分, 職種CD, 職種名, day);
+}
+
+int ShowChart(QWidget* parent, int 棟区分, const std::string& day) {
+  return E020_人工グラフ::Display(parent, 棟区分, day);
 }
 
 // The report opens the finished workbook (or its PDF) through the service

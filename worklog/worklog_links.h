@@ -24,6 +24,8 @@ int ShowProductivity(QWidget* parent, int 棟区分, int 工種CD, int 職種CD,
 // Cumulative deliveries of a trade up to the day.
 int ShowCumulativeDeliveries(QWidget* parent, int 棟区分, int 職種CD, const std::string& 職種名,
                              const std::string& day);
+// The man-day chart of the building section up to the day.
+int ShowChart(QWidget* parent, int 棟区分, const std::string& day);
 // The work log report of the building section.
 int PrintWorkLog(QWidget* parent, int 棟区分, const std::string& 棟名);
 // The work instruction screen (mode 1 from the work log). Returns false when

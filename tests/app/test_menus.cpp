@@ -17,6 +17,7 @@
 #include "data/app_sql.h"
 #include "data/syokushu_upgrade.h"
 #include "shell_fixture.h"
+#include "support/shots.h"
 
 namespace korva {
 namespace {
@@ -70,21 +71,25 @@ TEST_F(Menus, MainMenuButtonsCarryTheirCaptionsAndTooltips) {
                                {"終了", "ｼｽﾃﾑの終了"},
                                {"初期設定", "インストール直後の初期設定"},
                                {"ﾏｽﾀﾒﾝﾃ", "各種ﾏｽﾀｰのﾒﾝﾃﾅﾝﾝｽ"},
-                               {"接続先", "接続先の変更"}};
+                               {"接続先", "接続先の変更"},
+                               {"人工グラフ", "人工の推移をｸﾞﾗﾌで表示"}};
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->windowTitle().toStdString(), "初期メニュー");
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < A010_初期メニュー::kCommands; ++i) {
     EXPECT_EQ(menu->Command1(i)->text().toStdString(), expected[i][0]);
     EXPECT_EQ(menu->Command1(i)->toolTip().toStdString(), expected[i][1]);
   }
   EXPECT_NE(menu->findChild<QLabel*>("lblVersion")->text().toStdString().find("Version 1.0.1"),
             std::string::npos);
+  test::KeepShot(*menu, "a010_main_menu.png");
 }
 
 TEST_F(Menus, ScreensOpenThroughTheRouterOrShowANotice) {
   Track(ScreenId::検索);
+  Track(ScreenId::人工グラフ);
   menu->Command1(3)->click();
-  EXPECT_EQ(calls, std::vector<ScreenId>{ScreenId::検索});
+  menu->Command1(8)->click();
+  EXPECT_EQ(calls, (std::vector<ScreenId>{ScreenId::検索, ScreenId::人工グラフ}));
   menu->Command1(7)->click();
   EXPECT_EQ(svc.Texts(), std::vector<std::string>{"この機能は準備中です."});
 }

@@ -1,0 +1,249 @@
+// korva-cli chart: the man-day chart of a site, drawn by the same module as
+// the screen, on Qt's offscreen platform (no display needed).
+#include "tools/cli_chart.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "charts/chart_figures.h"
+#include "charts/manday_chart.h"
+#include "common/app_paths.h"
+#include "common/ini_file.h"
+#include "common/services.h"
+#include "data/app_sql.h"
+#include "data/app_sql_search.h"
+#include "data/engine/value.h"
+
+namespace korva::cli {
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+int Usage(const std::string& why) {
+  if (!why.empty()) std::fprintf(stderr, "korva-cli chart: %s\n", why.c_str());
+  std::fputs(
+      "usage: korva-cli chart [--from yyyy/mm/dd] [--to yyyy/mm/dd] [--building N]\n"
+      "                       [--by work-type|trade] [--trades K:T,K:T...]\n"
+      "                       [--unit day|week|month] [--product PRODUCT_DIR] --out FILE.png|.pdf\n"
+      "  the man-days of the period (default: the whole log) per day, week or month\n"
+      "  (default: by the period's length) as stacked bars by work type or by trade\n"
+      "  (--trades: 工種CD:職種CD pairs; default the ten busiest, the rest as その他)\n"
+      "  and the cumulative man-days as a line; building 0 (default) is every building\n"
+      "exit: 0 done, 1 failed, 2 usage error\n",
+      stderr);
+  return kUsage;
+}
+
+// Messages to standard error; nothing is asked or opened.
+class QuietServices final : public Services {
+ public:
+  QuietServices() { SetSvc(this); }
+  ~QuietServices() override { SetSvc(nullptr); }
+  QuietServices(const QuietServices&) = delete;
+  QuietServices& operator=(const QuietServices&) = delete;
+
+  MsgAnswer MsgBox(const std::string& text, MsgIcon, MsgButtons, MsgAnswer answer,
+                   const std::string&) override {
+    std::fprintf(stderr, "korva-cli: %s\n", text.c_str());
+    return answer;
+  }
+  std::optional<std::string> InputBox(const std::string&, const std::string&,
+                                      const std::string&) override {
+    return std::nullopt;
+  }
+  std::optional<std::string> FileDialog(const FileDialogRequest&) override { return std::nullopt; }
+  bool ShellOpen(const std::string&) override { return true; }
+  void SetClipboardText(const std::string&) override {}
+  std::string ClipboardText() override { return {}; }
+  void SetClipboardImage(const std::vector<uint8_t>&) override {}
+  std::vector<uint8_t> ClipboardImage() override { return {}; }
+  void SetBusy(bool) override {}
+};
+
+struct Request {
+  charts::Request chart;
+  std::optional<charts::Unit> unit;
+  std::string product;
+  std::string out;
+};
+
+bool IsDay(const std::string& text) {
+  return text.size() == 10 && text[4] == '/' && text[7] == '/' &&
+         engine::Date::Parse(text).has_value();
+}
+
+bool IsNumber(const std::string& v, int max) {
+  return !v.empty() && v.size() <= 5 && v.find_first_not_of("0123456789") == std::string::npos &&
+         std::stoi(v) <= max;
+}
+
+// "4:20,5:30" -> {(4, 20), (5, 30)}; false for anything else.
+bool ParseTrades(const std::string& text, std::vector<std::pair<int, int>>& out) {
+  size_t at = 0;
+  while (at <= text.size()) {
+    size_t comma = text.find(',', at);
+    if (comma == std::string::npos) comma = text.size();
+    const std::string pair = text.substr(at, comma - at);
+    const size_t colon = pair.find(':');
+    if (colon == std::string::npos) return false;
+    const std::string k = pair.substr(0, colon), t = pair.substr(colon + 1);
+    if (!IsNumber(k, 255) || !IsNumber(t, 32767)) return false;
+    out.emplace_back(std::stoi(k), std::stoi(t));
+    at = comma + 1;
+  }
+  return !out.empty();
+}
+
+std::string Parse(const std::vector<std::string>& args, Request& rq) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    std::string v;
+    auto value = [&] {
+      if (i + 1 >= args.size()) return false;
+      v = args[++i];
+      return true;
+    };
+    if (a == "--from" || a == "--to") {
+      if (!value() || !IsDay(v)) return a + " needs a day yyyy/mm/dd";
+      (a == "--from" ? rq.chart.from : rq.chart.to) = v;
+    } else if (a == "--building") {
+      if (!value() || !IsNumber(v, 255)) return "--building needs a number from 0 to 255";
+      rq.chart.棟区分 = std::stoi(v);
+    } else if (a == "--by") {
+      if (!value() || (v != "work-type" && v != "trade")) return "--by needs work-type or trade";
+      rq.chart.by = v == "trade" ? charts::By::Trade : charts::By::WorkType;
+    } else if (a == "--trades") {
+      if (!value() || !ParseTrades(v, rq.chart.trades))
+        return "--trades needs pairs 工種CD:職種CD joined by commas";
+    } else if (a == "--unit") {
+      if (!value() || (v != "day" && v != "week" && v != "month"))
+        return "--unit needs day, week or month";
+      rq.unit = v == "day"    ? charts::Unit::Day
+                : v == "week" ? charts::Unit::Week
+                              : charts::Unit::Month;
+    } else if (a == "--product") {
+      if (!value() || v.empty()) return "--product needs a folder";
+      rq.product = v;
+    } else if (a == "--out") {
+      if (!value() || v.empty()) return "--out needs a file";
+      rq.out = v;
+    } else {
+      return "unknown option '" + a + "'";
+    }
+  }
+  if (rq.out.empty()) return "--out FILE.png|.pdf is needed";
+  const std::string ext = std::filesystem::path(rq.out).extension().string();
+  if (ext != ".png" && ext != ".pdf" && ext != ".PNG" && ext != ".PDF")
+    return "--out names a .png or .pdf file";
+  if (!rq.chart.trades.empty() && rq.chart.by != charts::By::Trade)
+    return "--trades goes with --by trade";
+  if (!rq.chart.from.empty() && !rq.chart.to.empty() && rq.chart.to < rq.chart.from)
+    return "--from is after --to";
+  return {};
+}
+
+// The site of the product folder's settings file, opened.
+bool Connect(const std::string& product) {
+  const std::string ini = IniPath(product);
+  for (const auto& [key, path] : {std::pair{"Data", &DataDbPath}, {"Master", &MasterDbPath}}) {
+    if (!GetIniString("DB", key, ini, *path)) {
+      ShowMsg("INIファイルの" + std::string(key) + "名の取得に失敗しました. (" + ini + ")",
+              MsgIcon::Error);
+      return false;
+    }
+  }
+  return AppSql::OpenDB();
+}
+
+// The site's name and the building's name; false with a message when the
+// site has no such building.
+bool Names(int 棟区分, std::string& site, std::string& 棟名) {
+  engine::Recordset rs;
+  if (!AppSql::SelSyokiSettei(rs) || rs.Eof()) {
+    ShowMsg("初期設定テーブルの読込に失敗しました.", MsgIcon::Error);
+    return false;
+  }
+  site = rs.Text("工事名称");
+  if (棟区分 == 0) return true;
+  if (!AppSql::SelTou(rs)) {
+    ShowMsg("棟名テーブルの読込に失敗しました.", MsgIcon::Error);
+    return false;
+  }
+  for (; !rs.Eof(); rs.MoveNext())
+    if (rs.Long("棟区分") == 棟区分) {
+      棟名 = rs.Text("棟名");
+      return true;
+    }
+  ShowMsg("棟区分 " + std::to_string(棟区分) + " はこの作業所にありません.", MsgIcon::Error);
+  return false;
+}
+
+// Days for a short period, weeks up to two years, months beyond (as the
+// screen chooses).
+charts::Unit UnitFor(int 棟区分, const std::string& from, const std::string& to) {
+  std::string first = from, last = to;
+  if (first.empty() || last.empty()) {
+    std::string f, l;
+    if (AppSql::SelNisshiSpan(棟区分, f, l)) {
+      if (first.empty()) first = f;
+      if (last.empty()) last = l;
+    }
+  }
+  const auto a = engine::Date::Parse(first), b = engine::Date::Parse(last);
+  const int64_t days = a && b ? b->ToDayNumber() - a->ToDayNumber() + 1 : 0;
+  return days <= 62 ? charts::Unit::Day : days <= 730 ? charts::Unit::Week : charts::Unit::Month;
+}
+
+int Draw(Request& rq) {
+  std::string site, 棟名;
+  if (!Names(rq.chart.棟区分, site, 棟名)) return kFailed;
+  rq.chart.unit = rq.unit.value_or(UnitFor(rq.chart.棟区分, rq.chart.from, rq.chart.to));
+  charts::Figures figures;
+  if (const charts::Fault fault = charts::ReadFigures(rq.chart, figures);
+      fault != charts::Fault::None) {
+    ShowMsg(charts::FaultText(fault), MsgIcon::Error);
+    return fault == charts::Fault::TooMany || fault == charts::Fault::Period ? kUsage : kFailed;
+  }
+  if (figures.Empty()) {
+    ShowMsg("作業日誌にデータがありません.", MsgIcon::Error);
+    return kFailed;
+  }
+  if (!charts::SaveChart(figures, charts::ChartTitle(site, 棟名, figures), rq.out)) {
+    ShowMsg("ファイルの書込に失敗しました. (" + rq.out + ")", MsgIcon::Error);
+    return kFailed;
+  }
+  std::printf("%s\n", rq.out.c_str());
+  return kDone;
+}
+
+}  // namespace
+
+int Chart(const std::vector<std::string>& args) {
+  Request rq;
+  if (const std::string why = Parse(args, rq); !why.empty()) return Usage(why);
+  const std::string product = rq.product.empty() ? ProductFolder() : rq.product;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(product, ec))
+    return Usage("no product folder '" + product + "'");
+  // Drawing needs a QApplication; the offscreen platform needs no display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "korva-cli";
+  static char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  QuietServices services;
+  if (!Connect(product)) return kFailed;
+  const int rc = Draw(rq);
+  DataDb.Close();
+  MasterDb.Close();
+  return rc;
+}
+
+}  // namespace korva::cli
