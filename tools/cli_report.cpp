@@ -12,6 +12,7 @@
 #include "data/engine/value.h"
 #include "reports/instruction_report.h"
 #include "reports/worklog_report.h"
+#include "tools/cli_report_site.h"
 
 namespace korva::cli {
 
@@ -186,6 +187,7 @@ bool FindTou(int code, Tou& tou) {
 }  // namespace
 
 int Report(const std::vector<std::string>& args) {
+  if (!args.empty() && IsSiteReport(args[0])) return ReportSite(args);
   Request rq;
   if (const std::string why = Parse(args, rq); !why.empty()) return Usage(why);
   CliServices services(rq.yes);
