@@ -78,6 +78,37 @@ TEST_F(ConstructionReport, PeriodAndCumulativeManDaysGoToTheMappedRowsAndDaysToP
   EXPECT_EQ(shown.At(39, 4), "12.5");  // 7.5 + 4.5 + 0.5
 }
 
+TEST_F(ConstructionReport, SitesOwnCopySavedByAnotherProgramComputesItsOwnFormulas) {
+  if (!HaveTool("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  // The site's copy: a summary cell of its own on another sheet, the whole
+  // workbook saved by LibreOffice with its results stored.
+  Poke(construction, kProgress, {{"E1", engine::Value("='3工事日誌'!D39")}});
+  const fs::path saved = dir.path() / "saved";
+  fs::create_directories(saved);
+  const std::string cmd = "cd '" + saved.string() + "' && soffice -env:UserInstallation=file://" +
+                          dir.path().string() + "/lo --headless --convert-to xlsx '" +
+                          construction + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  fs::copy_file(saved / "工事報告書.xlsx", construction, fs::copy_options::overwrite_existing);
+  Map(1, 1, "XL工事報告書", "B6");
+  Map(4, 11, "XL工事報告書", "B7");
+  Log(1, "2025/02/01", 1, 1, "2");
+  Log(1, "2025/03/02", 1, 1, "1.5");
+  Log(1, "2025/03/02", 4, 11, "3");
+  MainWorks(1, "2025/03/02", {"配筋", "型枠", ""});
+
+  ASSERT_EQ(Run(), reports::RunResult::Done) << FirstMessage();
+  const ShownSheet journal(dir, construction, kJournal);
+  ASSERT_TRUE(journal.Loaded());
+  EXPECT_EQ(journal.At(6, 3), "1.5");
+  EXPECT_EQ(journal.At(7, 4), "3.0");
+  EXPECT_EQ(journal.At(39, 3), "4.5");
+  EXPECT_EQ(journal.At(39, 4), "6.5");
+  const ShownSheet progress(dir, construction, kProgress);
+  EXPECT_EQ(progress.At(4, 4), "配筋 型枠 ");
+  EXPECT_EQ(progress.At(1, 5), "6.5");
+}
+
 TEST_F(ConstructionReport, RowCountOfKorvaIniBoundsTheJournal) {
   Map(1, 1, "XL工事報告書", "B6");
   Map(1, 2, "XL工事報告書", "B20");
