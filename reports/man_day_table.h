@@ -11,7 +11,6 @@
 
 #include "data/engine/recordset.h"
 #include "data/engine/value.h"
-#include "reports/xlsx/xlsx.h"
 
 namespace korva::reports {
 

@@ -30,6 +30,8 @@ constexpr const char* kUsage =
     "                   [--from yyyy/mm/dd --to yyyy/mm/dd] [--out FILE] [--pdf] [--yes]\n"
     "      a report of the site named in PRODUCT_DIR/SYSTEM/Korva.ini; KIND is\n"
     "      instruction [--cover] or worklog [--day yyyy/mm/dd]\n"
+    "      or, filling the site's own workbook in place, construction or free-form\n"
+    "      (--from and --to required) or completion [--file PATH]\n"
     "  korva-cli backup PRODUCT_DIR\n"
     "      a verified backup of the site named in PRODUCT_DIR/SYSTEM/Korva.ini\n"
     "  korva-cli verify FILE|BACKUP_DIR...\n"
