@@ -13,6 +13,7 @@
 #include "reports/instruction_report.h"
 #include "reports/worklog_report.h"
 #include "tools/cli_report_period.h"
+#include "tools/cli_report_site.h"
 
 namespace korva::cli {
 
@@ -190,6 +191,7 @@ bool FindTou(int code, Tou& tou) {
 }  // namespace
 
 int Report(const std::vector<std::string>& args) {
+  if (!args.empty() && IsSiteReport(args[0])) return ReportSite(args);
   Request rq;
   if (const std::string why = Parse(args, rq); !why.empty()) return Usage(why);
   CliServices services(rq.yes);

@@ -32,6 +32,8 @@ constexpr const char* kUsage =
     "      a report of the site named in PRODUCT_DIR/SYSTEM/Korva.ini; KIND is\n"
     "      instruction [--cover] or worklog [--day yyyy/mm/dd], or with --from and --to\n"
     "      attendance-summary, attendance or day-labour (--out: a folder)\n"
+    "      or, filling the site's own workbook in place, construction or free-form\n"
+    "      (--from and --to required) or completion [--file PATH]\n"
     "  korva-cli chart [--from yyyy/mm/dd] [--to yyyy/mm/dd] [--building N]\n"
     "                  [--by work-type|trade] [--unit day|week|month] --out FILE.png|.pdf\n"
     "      the man-day chart of the site named in PRODUCT_DIR/SYSTEM/Korva.ini\n"

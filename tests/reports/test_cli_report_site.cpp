@@ -1,0 +1,107 @@
+// korva-cli report construction | free-form | completion: the site's own
+// workbooks filled from the command line, the period and file arguments,
+// exit codes and messages.
+#include <sys/wait.h>
+
+#include "common/app_paths.h"
+#include "common/ini_file.h"
+#include "site_book_fixture.h"
+
+namespace korva::test {
+
+namespace {
+
+class CliSiteReport : public SiteBookTest {
+ protected:
+  void SetUp() override {
+    SiteBookTest::SetUp();
+    product = dir.path();
+    const std::string iniFile = IniPath(product.string());
+    fs::create_directories(fs::path(iniFile).parent_path());
+    ASSERT_TRUE(WriteIniStrings(
+        {{"DB", "Data", DataDbPath}, {"DB", "Master", MasterDbPath}, {"工事報告書", "行数", "20"}},
+        iniFile));
+    Map(1, 1, "XL工事報告書", "B6");
+    Map(1, 1, "XL任意帳票", "B5");
+    Log(1, "2025/03/02", 1, 1, "2");
+    Log(2, "2025/03/02", 1, 1, "3");
+    // The program has the site to itself.
+    DataDb.Close();
+    MasterDb.Close();
+  }
+
+  int Cli(const std::vector<std::string>& args) {
+    std::string cmd = "'" KORVA_CLI "' report";
+    for (const auto& a : args)
+      cmd += " '" + a + "'";
+    cmd += " >'" + dir.File("out.txt") + "' 2>'" + dir.File("err.txt") + "'";
+    const int status = std::system(cmd.c_str());
+    out = FileText(dir.File("out.txt"));
+    err = FileText(dir.File("err.txt"));
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  fs::path product;
+  std::string out, err;
+};
+
+}  // namespace
+
+TEST_F(CliSiteReport, UsageErrorsExitTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"construction"},
+      {"construction", "--from", "2025/03/01"},
+      {"free-form", "--from", "2025/03/31", "--to", "2025/03/01"},
+      {"free-form", "--from", "2025/03/01", "--to", "2025/03/32"},
+      {"construction", "--from", "2025/03/01", "--to", "2025/03/31", "--file", "x.xlsx"},
+      {"completion", "--from", "2025/03/01"},
+      {"completion", "--building", "1"},
+      {"completion", "--file"},
+  };
+  for (const auto& args : cases) {
+    EXPECT_EQ(Cli(args), 2) << args.back();
+    EXPECT_NE(err.find("usage:"), std::string::npos) << args.back();
+  }
+}
+
+TEST_F(CliSiteReport, EachKindFillsTheSitesWorkbookAndNamesIt) {
+  const std::string p = product.string();
+  ASSERT_EQ(Cli({"construction", "--product", p, "--from", "2025/03/01", "--to", "2025/03/31",
+                 "--building", "1"}),
+            0)
+      << err;
+  EXPECT_EQ(out, construction + "\n");
+  EXPECT_NE(err.find("転送処理は終了しました"), std::string::npos) << err;
+  EXPECT_EQ(Cell(construction, kJournal, "C6").AsReal(), 2.0);
+
+  ASSERT_EQ(Cli({"free-form", "--product", p, "--from", "2025/03/01", "--to", "2025/03/31"}), 0)
+      << err;
+  EXPECT_EQ(out, freeForm + "\n");
+  EXPECT_EQ(Cell(freeForm, kFreeSheet, "C5").AsReal(), 5.0);  // the whole site
+
+  const std::string copy = dir.File("写し.xlsx");
+  fs::copy_file(freeForm, copy);
+  ASSERT_EQ(Cli({"completion", "--product", p, "--file", copy}), 0) << err;
+  EXPECT_EQ(out, copy + "\n");
+  EXPECT_NE(err.find("「工事完了報告会.xlsx」への転送処理は終了しました"), std::string::npos);
+  EXPECT_EQ(Cell(copy, kFreeSheet, "E5").AsReal(), 5.0);
+  EXPECT_TRUE(Cell(freeForm, kFreeSheet, "E5").IsNull());
+}
+
+TEST_F(CliSiteReport, FailuresExitOneAndNameTheWay) {
+  const std::string p = product.string();
+  ASSERT_TRUE(WriteIniString("工事報告書", "行数", "x", IniPath(p)));
+  EXPECT_EQ(Cli({"construction", "--product", p, "--from", "2025/03/01", "--to", "2025/03/31"}), 1);
+  EXPECT_NE(err.find("行数"), std::string::npos) << err;
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(Cli({"free-form", "--product", p, "--from", "2025/03/01", "--to", "2025/03/31",
+                 "--building", "9"}),
+            1);
+  EXPECT_NE(err.find("棟区分 9"), std::string::npos) << err;
+  fs::remove(freeForm);
+  EXPECT_EQ(Cli({"completion", "--product", p}), 1);
+  EXPECT_NE(err.find("--file"), std::string::npos) << err;
+  EXPECT_NE(err.find("EXCELリンクに失敗しました."), std::string::npos) << err;
+}
+
+}  // namespace korva::test
