@@ -3,7 +3,10 @@
 #include "common/screen_router.h"
 #include "reports/attendance_report.h"
 #include "reports/attendance_summary_report.h"
+#include "reports/completion_report.h"
+#include "reports/construction_report.h"
 #include "reports/day_labour_report.h"
+#include "reports/free_form_report.h"
 #include "reportui/d010_period.h"
 #include "reportui/d020_day_labour_list.h"
 
@@ -37,10 +40,30 @@ void 常傭月報(QWidget* parent) {
   D020_常傭月報::Display(帳票_常傭月報::OutputFolder(options), created, parent);
 }
 
+void 工事報告書(QWidget* parent) {
+  Period p;
+  if (!D010_期間指定::Ask(parent, D010_期間指定::工事報告書, &p)) return;
+  (void)帳票_工事報告書::OutputReport(p.from, p.to, p.tou);
+}
+
+void 任意帳票(QWidget* parent) {
+  Period p;
+  if (!D010_期間指定::Ask(parent, D010_期間指定::任意帳票, &p)) return;
+  (void)帳票_任意帳票::OutputReport(p.from, p.to, p.tou);
+}
+
+void 完了報告書() {
+  std::string path;
+  (void)帳票_完了報告書::OutputReport(path);
+}
+
 void Register() {
   RegisterScreen(ScreenId::作業集計表, [] { 作業集計表(); });
   RegisterScreen(ScreenId::出面報告書, [] { 出面報告書(); });
   RegisterScreen(ScreenId::常傭月報, [] { 常傭月報(); });
+  RegisterScreen(ScreenId::工事報告書, [] { 工事報告書(); });
+  RegisterScreen(ScreenId::任意帳票, [] { 任意帳票(); });
+  RegisterScreen(ScreenId::完了報告書, [] { 完了報告書(); });
 }
 
 }  // namespace korva::period_reports

@@ -1,7 +1,5 @@
 #include "reports/xlsx/workbook.h"
 
-#include "reports/xlsx/formula_results.h"
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include "reports/xlsx/application.h"
 #include "reports/xlsx/cell_xml.h"
 #include "reports/xlsx/formula.h"
+#include "reports/xlsx/formula_results.h"
 #include "reports/xlsx/xml_util.h"
 
 namespace fs = std::filesystem;
@@ -179,124 +178,6 @@ void Workbook::PrepareForSave() {
   // block, or a site's own total on another sheet, would otherwise show its
   // old value in a program that does not recalculate on load.
   if (sheetsChanged) DropFormulaResults(*this);
-  auto wb = package_.Xml(workbookPart_)->child("workbook");
-  for (auto entry : wb.child("sheets").children("sheet")) {
-    const std::string id = RelId(entry);
-    auto rel =
-        rels->child("Relationships").find_child_by_attribute("Relationship", "Id", id.c_str());
-    if (!rel || !TypeIs(rel, "/worksheet")) continue;  // chart sheets and the like
-    const std::string part = ResolveTarget(workbookPart_, rel.attribute("Target").value());
-    if (!package_.Has(part)) return false;
-    sheets_.push_back(std::make_unique<Worksheet>(this, part, entry));
-  }
-  if (sheets_.empty()) return false;
-  const int tab = wb.child("bookViews").child("workbookView").attribute("activeTab").as_int();
-  for (const auto& s : sheets_) {
-    if (EntryIndex(s->Entry()) == tab && s->Visible()) active_ = s.get();
-  }
-  for (auto it = sheets_.begin(); !active_ && it != sheets_.end(); ++it) {
-    if ((*it)->Visible()) active_ = it->get();
-  }
-  if (!active_) active_ = sheets_.front().get();
-  return true;
-}
-
-std::string Workbook::SharedString(size_t index) {
-  if (!sharedLoaded_) {
-    sharedLoaded_ = true;
-    auto* rels = package_.Xml(RelsPartOf(workbookPart_));
-    for (auto rel : rels->child("Relationships").children("Relationship")) {
-      if (!TypeIs(rel, "/sharedStrings")) continue;
-      auto* doc = package_.Xml(ResolveTarget(workbookPart_, rel.attribute("Target").value()));
-      if (!doc) break;
-      for (auto si : doc->child("sst").children("si"))
-        sharedStrings_.push_back(PlainText(si));
-    }
-  }
-  return index < sharedStrings_.size() ? sharedStrings_[index] : std::string();
-}
-
-Worksheet* Workbook::Worksheets(const std::string& name) {
-  if (open_) {
-    for (const auto& s : sheets_)
-      if (SameSheetName(s->Name(), name)) return s.get();
-  }
-  SetErr(9, "シート '" + name + "' が見つかりません.", "korva.xlsx");
-  return nullptr;
-}
-
-Worksheet* Workbook::Worksheets(int index) {
-  if (open_ && index >= 1 && index <= WorksheetCount()) return sheets_[index - 1].get();
-  SetErr(9, "シート " + std::to_string(index) + " が見つかりません.", "korva.xlsx");
-  return nullptr;
-}
-
-int Workbook::IndexOf(const Worksheet* sheet) const {
-  for (size_t i = 0; i < sheets_.size(); ++i)
-    if (sheets_[i].get() == sheet) return static_cast<int>(i) + 1;
-  return 0;
-}
-
-int Workbook::VisibleCount() const {
-  return static_cast<int>(
-      std::count_if(sheets_.begin(), sheets_.end(), [](const auto& s) { return s->Visible(); }));
-}
-
-bool Workbook::CheckTarget(const std::string& target) const {
-  std::string ext = fs::path(target).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
-  if (ext == ".xls") return Fail1004("'" + target + "' : 旧形式(.xls)では保存できません.");
-  if (app_->Workbooks().IsOpenElsewhere(target, this))
-    return Fail1004("同じ名前のファイル '" + target + "' が開かれています.");
-  if (LockedByOther(target)) return Fail1004("'" + target + "' は他のプログラムで開かれています.");
-  std::error_code ec;
-  if (fs::exists(target, ec) && ::access(target.c_str(), W_OK) != 0)
-    return Fail1004("'" + target + "' は読み取り専用のため保存できません.");
-  return true;
-}
-
-bool Workbook::Close(bool saveChanges, const std::string& fileName) {
-  if (!open_) return Fail1004("ブックは閉じられています.");
-  if (saveChanges) {
-    const std::string target = fileName.empty() ? path_ : fileName;
-    if (readOnly_ && SamePath(target, path_))
-      return Fail1004("'" + path_ + "' は読み取り専用で開かれているため上書きできません.");
-    if (!CheckTarget(target)) return false;
-    PrepareForSave();
-    if (!package_.SaveAs(target)) return false;
-  }
-  Release();
-  return true;
-}
-
-void Workbook::Release() {
-  open_ = false;
-  for (auto& s : sheets_)
-    s->Forget();
-  package_ = Package();
-  sharedStrings_.clear();
-  sharedLoaded_ = false;
-}
-
-void Workbook::PrepareForSave() {
-  const bool sheetsChanged = std::any_of(sheets_.begin(), sheets_.end(), [this](const auto& s) {
-    return package_.Touched(s->Part());
-  });
-  if (sheetsChanged) DropCalcChain();
-  // A changed sheet keeps no computed results either: a formula of the
-  // template (a total below the filled block) would otherwise show its old
-  // result in a program that does not recalculate on load.
-  for (const auto& s : sheets_) {
-    if (!package_.Touched(s->Part())) continue;
-    auto* doc = package_.Xml(s->Part());
-    if (!doc) continue;
-    for (auto row : doc->child("worksheet").child("sheetData").children("row"))
-      for (auto c : row.children("c")) {
-        if (!c.child("f")) continue;
-        c.remove_child("v");
-        c.remove_attribute("t");
-      }
-  }
   auto wb = package_.Xml(workbookPart_)->child("workbook");
   // Formulas carry no computed results of ours: the program opening the
   // workbook computes them all.
