@@ -5,6 +5,7 @@
 
 #include "data/app_sql.h"
 #include "data/engine/errinfo.h"
+#include "reports/report_parts.h"
 
 namespace korva::帳票_出面月報 {
 
@@ -13,6 +14,9 @@ using engine::Recordset;
 using engine::Value;
 using reports::ReadFailed;
 using reports::WriteFailed;
+
+using reports::FormatCondition;
+using reports::NonZero;
 
 namespace {
 
@@ -24,29 +28,6 @@ constexpr int kKanryouRow = 71;
 std::string N(const char* name, int n) {
   return name + std::to_string(n);
 }
-
-Value NonZero(const Value& v) {
-  return v.AsReal() != 0 ? v : Value();
-}
-
-// The listed-trades condition of the format this report prints, in force
-// while the object lives; the work log screen's own condition comes back
-// afterwards.
-class FormatCondition {
- public:
-  explicit FormatCondition(const std::vector<AppSql::SyoshikiCode>& codes)
-      : saved_(std::move(SyoshikiJoken)) {
-    SyoshikiJoken.clear();
-    for (const auto& c : codes)
-      if (c.職種CD != 0) SyoshikiJoken.emplace_back(c.工種CD, c.職種CD);
-  }
-  ~FormatCondition() { SyoshikiJoken = std::move(saved_); }
-  FormatCondition(const FormatCondition&) = delete;
-  FormatCondition& operator=(const FormatCondition&) = delete;
-
- private:
-  std::vector<std::pair<int, int>> saved_;
-};
 
 // The period row of the trade (its own work type and trade code).
 bool FindTrade(Recordset& rs, int kou, int syoku) {
@@ -146,7 +127,7 @@ bool SetReportData(xlsx::Workbook& wb, const std::string& from, const std::strin
   b(4, 2) = reports::DatedHeading(from) + "～ " + reports::DatedHeading(to);
 
   {
-    const FormatCondition condition(codes);
+    const FormatCondition condition(codes, false);
     Recordset term;
     if (!AppSql::SumNisshiTerm(term, tou.棟区分, from, to, true)) {
       ReadFailed(kLog);

@@ -10,6 +10,7 @@
 #include "data/engine/errinfo.h"
 #include "reports/in_place_run.h"
 #include "reports/man_day_table.h"
+#include "reports/report_parts.h"
 
 namespace korva::帳票_完了報告書 {
 
@@ -18,6 +19,8 @@ using engine::Value;
 using reports::ReadFailed;
 using reports::Trimmed;
 using reports::WriteFailed;
+
+using reports::NonZero;
 
 namespace {
 
@@ -36,10 +39,6 @@ bool ReadSiteTotals(Recordset& rs) {
   if (AppSql::SumNisshiTerm(rs, 0, "", "", false)) return true;
   ReadFailed(kLog);
   return false;
-}
-
-Value NonZero(const Value& v) {
-  return v.AsReal() != 0 ? v : Value();
 }
 
 }  // namespace

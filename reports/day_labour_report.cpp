@@ -14,6 +14,7 @@
 #include "common/sub_main.h"
 #include "data/app_sql.h"
 #include "data/engine/errinfo.h"
+#include "reports/report_parts.h"
 
 namespace korva::帳票_常傭月報 {
 
@@ -25,6 +26,8 @@ using engine::Value;
 using reports::ReadFailed;
 using reports::RunResult;
 using reports::Trimmed;
+
+using reports::Busy;
 
 namespace {
 
@@ -230,15 +233,6 @@ bool WriteGroup(xlsx::Application& app, const Group& g, const std::string& form,
   }
   return true;
 }
-
-// The busy pointer while the workbooks are made.
-class Busy {
- public:
-  Busy() { SetHourglass(1); }
-  ~Busy() { SetHourglass(0); }
-  Busy(const Busy&) = delete;
-  Busy& operator=(const Busy&) = delete;
-};
 
 }  // namespace
 

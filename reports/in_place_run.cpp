@@ -9,6 +9,7 @@
 
 #include "common/app_common.h"
 #include "data/engine/errinfo.h"
+#include "reports/report_parts.h"
 
 namespace korva::reports {
 
@@ -115,15 +116,6 @@ bool SaveInPlace(xlsx::Workbook& wb, const fs::path& shown, const fs::path& targ
   SyncFolder(FolderOf(target));
   return true;
 }
-
-// The busy pointer while the workbook is open, on every path.
-class Busy {
- public:
-  Busy() { SetHourglass(1); }
-  ~Busy() { SetHourglass(0); }
-  Busy(const Busy&) = delete;
-  Busy& operator=(const Busy&) = delete;
-};
 
 }  // namespace
 

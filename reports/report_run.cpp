@@ -8,6 +8,7 @@
 #include "data/app_state.h"
 #include "data/engine/errinfo.h"
 #include "reports/pdf_export.h"
+#include "reports/report_parts.h"
 
 namespace korva::reports {
 
@@ -51,16 +52,6 @@ RunResult ClearTarget(const fs::path& target, const ReportOptions& options) {
   }
   return RunResult::Done;
 }
-
-// The busy pointer from the opening of the working workbook until the run
-// lets go of it, on every path.
-class Busy {
- public:
-  Busy() { SetHourglass(1); }
-  ~Busy() { SetHourglass(0); }
-  Busy(const Busy&) = delete;
-  Busy& operator=(const Busy&) = delete;
-};
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "data/app_sql.h"
 #include "data/engine/errinfo.h"
+#include "reports/report_parts.h"
 
 namespace korva::帳票_作業日誌 {
 
@@ -14,6 +15,9 @@ using engine::Value;
 using reports::ReadFailed;
 using reports::Trimmed;
 using reports::WriteFailed;
+
+using reports::FormatCondition;
+using reports::NonZero;
 
 namespace {
 
@@ -25,33 +29,6 @@ constexpr int kKanryouRow = 71;
 std::string N(const char* name, int n) {
   return name + std::to_string(n);
 }
-
-// A figure, or nothing when it is 0.
-Value NonZero(const Value& v) {
-  return v.AsReal() != 0 ? v : Value();
-}
-
-// The format condition for the trades outside the format, built from the
-// rows this report prints (the screen's rule: the first 64 trades and the
-// day-information row); in force while the object lives.
-class FormatCondition {
- public:
-  explicit FormatCondition(const std::vector<AppSql::SyoshikiCode>& codes)
-      : saved_(std::move(SyoshikiJoken)) {
-    SyoshikiJoken.clear();
-    for (size_t i = 0; i < codes.size(); ++i) {
-      const auto& c = codes[i];
-      if (c.職種CD != 0 && (i < 64 || (c.工種CD == 11 && c.職種CD == 65)))
-        SyoshikiJoken.emplace_back(c.工種CD, c.職種CD);
-    }
-  }
-  ~FormatCondition() { SyoshikiJoken = std::move(saved_); }
-  FormatCondition(const FormatCondition&) = delete;
-  FormatCondition& operator=(const FormatCondition&) = delete;
-
- private:
-  std::vector<std::pair<int, int>> saved_;
-};
 
 // The first record of the day with the trade's codes.
 bool FindTrade(Recordset& rs, int kou, int syoku) {
@@ -189,7 +166,7 @@ bool SetReportData(xlsx::Workbook& wb, const Tou& tou, const std::string& day) {
     return false;
   }
   {
-    const FormatCondition condition(codes);
+    const FormatCondition condition(codes, true);
     if (!records.Eof() && !FillTrades(b, records, codes, tou, date)) {
       ReadFailed(kLog);
       return false;

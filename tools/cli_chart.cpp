@@ -17,14 +17,11 @@
 #include "data/app_sql.h"
 #include "data/app_sql_search.h"
 #include "data/engine/value.h"
+#include "tools/cli_common.h"
 
 namespace korva::cli {
 
 namespace {
-
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
 
 int Usage(const std::string& why) {
   if (!why.empty()) std::fprintf(stderr, "korva-cli chart: %s\n", why.c_str());
@@ -41,48 +38,12 @@ int Usage(const std::string& why) {
   return kUsage;
 }
 
-// Messages to standard error; nothing is asked or opened.
-class QuietServices final : public Services {
- public:
-  QuietServices() { SetSvc(this); }
-  ~QuietServices() override { SetSvc(nullptr); }
-  QuietServices(const QuietServices&) = delete;
-  QuietServices& operator=(const QuietServices&) = delete;
-
-  MsgAnswer MsgBox(const std::string& text, MsgIcon, MsgButtons, MsgAnswer answer,
-                   const std::string&) override {
-    std::fprintf(stderr, "korva-cli: %s\n", text.c_str());
-    return answer;
-  }
-  std::optional<std::string> InputBox(const std::string&, const std::string&,
-                                      const std::string&) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> FileDialog(const FileDialogRequest&) override { return std::nullopt; }
-  bool ShellOpen(const std::string&) override { return true; }
-  void SetClipboardText(const std::string&) override {}
-  std::string ClipboardText() override { return {}; }
-  void SetClipboardImage(const std::vector<uint8_t>&) override {}
-  std::vector<uint8_t> ClipboardImage() override { return {}; }
-  void SetBusy(bool) override {}
-};
-
 struct Request {
   charts::Request chart;
   std::optional<charts::Unit> unit;
   std::string product;
   std::string out;
 };
-
-bool IsDay(const std::string& text) {
-  return text.size() == 10 && text[4] == '/' && text[7] == '/' &&
-         engine::Date::Parse(text).has_value();
-}
-
-bool IsNumber(const std::string& v, int max) {
-  return !v.empty() && v.size() <= 5 && v.find_first_not_of("0123456789") == std::string::npos &&
-         std::stoi(v) <= max;
-}
 
 // "4:20,5:30" -> {(4, 20), (5, 30)}; false for anything else.
 bool ParseTrades(const std::string& text, std::vector<std::pair<int, int>>& out) {
@@ -149,19 +110,6 @@ std::string Parse(const std::vector<std::string>& args, Request& rq) {
   return {};
 }
 
-// The site of the product folder's settings file, opened.
-bool Connect(const std::string& product) {
-  const std::string ini = IniPath(product);
-  for (const auto& [key, path] : {std::pair{"Data", &DataDbPath}, {"Master", &MasterDbPath}}) {
-    if (!GetIniString("DB", key, ini, *path)) {
-      ShowMsg("INIファイルの" + std::string(key) + "名の取得に失敗しました. (" + ini + ")",
-              MsgIcon::Error);
-      return false;
-    }
-  }
-  return AppSql::OpenDB();
-}
-
 // The site's name and the building's name; false with a message when the
 // site has no such building.
 bool Names(int 棟区分, std::string& site, std::string& 棟名) {
@@ -172,17 +120,10 @@ bool Names(int 棟区分, std::string& site, std::string& 棟名) {
   }
   site = rs.Text("工事名称");
   if (棟区分 == 0) return true;
-  if (!AppSql::SelTou(rs)) {
-    ShowMsg("棟名テーブルの読込に失敗しました.", MsgIcon::Error);
-    return false;
-  }
-  for (; !rs.Eof(); rs.MoveNext())
-    if (rs.Long("棟区分") == 棟区分) {
-      棟名 = rs.Text("棟名");
-      return true;
-    }
-  ShowMsg("棟区分 " + std::to_string(棟区分) + " はこの作業所にありません.", MsgIcon::Error);
-  return false;
+  Tou tou;
+  if (!FindTou(棟区分, tou)) return false;
+  棟名 = tou.棟名;
+  return true;
 }
 
 // Days for a short period, weeks up to two years, months beyond (as the
@@ -238,8 +179,8 @@ int Chart(const std::vector<std::string>& args) {
   static char name[] = "korva-cli";
   static char* argv[] = {name, nullptr};
   QApplication app(argc, argv);
-  QuietServices services;
-  if (!Connect(product)) return kFailed;
+  CliServices services;
+  if (!Connect(IniPath(product))) return kFailed;
   const int rc = Draw(rq);
   DataDb.Close();
   MasterDb.Close();

@@ -12,17 +12,13 @@
 #include "data/engine/value.h"
 #include "reports/instruction_report.h"
 #include "reports/worklog_report.h"
+#include "tools/cli_common.h"
 #include "tools/cli_report_period.h"
 #include "tools/cli_report_site.h"
 
 namespace korva::cli {
 
 namespace {
-
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
-constexpr int kDeclined = 3;
 
 int Usage(const std::string& why) {
   if (!why.empty()) std::fprintf(stderr, "korva-cli report: %s\n", why.c_str());
@@ -38,63 +34,6 @@ int Usage(const std::string& why) {
   return kUsage;
 }
 
-// Messages to standard error; questions answered No unless --yes; nothing
-// is opened.
-class CliServices final : public Services {
- public:
-  explicit CliServices(bool yes) : yes_(yes) { SetSvc(this); }
-  ~CliServices() override { SetSvc(nullptr); }
-  CliServices(const CliServices&) = delete;
-  CliServices& operator=(const CliServices&) = delete;
-
-  bool Declined() const { return declined_; }
-
-  MsgAnswer MsgBox(const std::string& text, MsgIcon, MsgButtons buttons, MsgAnswer,
-                   const std::string&) override {
-    std::string line = text;
-    for (char& c : line)
-      if (c == '\r') c = '\n';
-    while (!line.empty() && line.back() == '\n')
-      line.pop_back();
-    std::fprintf(stderr, "korva-cli: %s\n", line.c_str());
-    switch (buttons) {
-      case MsgButtons::Ok:
-        return MsgAnswer::Ok;
-      case MsgButtons::OkCancel:
-        return Answer(MsgAnswer::Ok, MsgAnswer::Cancel);
-      case MsgButtons::RetryCancel:
-        return Answer(MsgAnswer::Retry, MsgAnswer::Cancel);
-      default:
-        return Answer(MsgAnswer::Yes, MsgAnswer::No);
-    }
-  }
-  std::optional<std::string> InputBox(const std::string&, const std::string&,
-                                      const std::string&) override {
-    declined_ = true;
-    return std::nullopt;
-  }
-  std::optional<std::string> FileDialog(const FileDialogRequest&) override {
-    declined_ = true;
-    return std::nullopt;
-  }
-  bool ShellOpen(const std::string&) override { return true; }
-  void SetClipboardText(const std::string&) override {}
-  std::string ClipboardText() override { return {}; }
-  void SetClipboardImage(const std::vector<uint8_t>&) override {}
-  std::vector<uint8_t> ClipboardImage() override { return {}; }
-  void SetBusy(bool) override {}
-
- private:
-  MsgAnswer Answer(MsgAnswer yes, MsgAnswer no) {
-    if (yes_) return yes;
-    std::fputs("korva-cli: answered No (--yes answers Yes)\n", stderr);
-    declined_ = true;
-    return no;
-  }
-  bool yes_;
-  bool declined_ = false;
-};
-
 struct Request {
   std::string kind;
   std::string product;
@@ -106,11 +45,6 @@ struct Request {
   bool cover = false;
   std::string day;
 };
-
-bool IsDay(const std::string& text) {
-  return text.size() == 10 && text[4] == '/' && text[7] == '/' &&
-         engine::Date::Parse(text).has_value();
-}
 
 // Parses the arguments; an empty text when they are good, else why not.
 std::string Parse(const std::vector<std::string>& args, Request& rq) {
@@ -137,9 +71,7 @@ std::string Parse(const std::vector<std::string>& args, Request& rq) {
     } else if (a == "--out") {
       if (!value(rq.out) || rq.out.empty()) return "--out needs a file";
     } else if (a == "--building") {
-      if (!value(v) || v.empty() || v.size() > 3 ||
-          v.find_first_not_of("0123456789") != std::string::npos || std::stoi(v) > 255)
-        return "--building needs a number from 0 to 255";
+      if (!value(v) || !IsNumber(v, 255)) return "--building needs a number from 0 to 255";
       rq.building = std::stoi(v);
     } else if (a == "--from" || a == "--to") {
       if (!value(v) || !IsDay(v)) return a + " needs a day yyyy/mm/dd";
@@ -155,39 +87,6 @@ std::string Parse(const std::vector<std::string>& args, Request& rq) {
   return {};
 }
 
-// The site of the product folder's settings file, opened.
-bool Connect(const std::string& product) {
-  const std::string ini = IniPath(product);
-  for (const auto& [key, path] : {std::pair{"Data", &DataDbPath}, {"Master", &MasterDbPath}}) {
-    if (!GetIniString("DB", key, ini, *path)) {
-      ShowMsg("INIファイルの" + std::string(key) + "名の取得に失敗しました. (" + ini + ")",
-              MsgIcon::Error);
-      return false;
-    }
-  }
-  return AppSql::OpenDB();
-}
-
-// The building section and its name; false with a message when the site
-// has no such section.
-bool FindTou(int code, Tou& tou) {
-  tou = Tou{code, ""};
-  engine::Recordset rs;
-  if (!AppSql::SelTou(rs)) {
-    ShowMsg("棟名テーブルの読込に失敗しました.", MsgIcon::Error);
-    return false;
-  }
-  for (; !rs.Eof(); rs.MoveNext()) {
-    if (rs.Long("棟区分") == code) {
-      tou.棟名 = rs.Text("棟名");
-      return true;
-    }
-  }
-  if (code == 0) return true;
-  ShowMsg("棟区分 " + std::to_string(code) + " はこの作業所にありません.", MsgIcon::Error);
-  return false;
-}
-
 }  // namespace
 
 int Report(const std::vector<std::string>& args) {
@@ -199,7 +98,7 @@ int Report(const std::vector<std::string>& args) {
   std::error_code ec;
   if (!std::filesystem::is_directory(product, ec))
     return Usage("no product folder '" + product + "'");
-  if (!Connect(product)) return kFailed;
+  if (!Connect(IniPath(product))) return kFailed;
   Tou tou;
   if (!FindTou(rq.building.value_or(0), tou)) return kFailed;
 

@@ -119,6 +119,12 @@ TEST(XlsxWorkbook, UntouchedPartsStayByteIdentical) {
   for (const auto& [name, bytes] : a) {
     if (name == "xl/worksheets/sheet2.xml" || name == "xl/workbook.xml") {
       EXPECT_NE(b[name], bytes) << name;
+    } else if (name == "xl/worksheets/sheet1.xml") {
+      // Its formulas may read the changed sheet: they keep their text and
+      // lose only their stored results, which the opening program computes.
+      EXPECT_NE(b[name].find("<f>B1+B2</f></c>"), std::string::npos);
+      EXPECT_NE(b[name].find("<f>SUM(A1:A9)</f></c>"), std::string::npos);
+      EXPECT_EQ(b[name].find("</f><v>"), std::string::npos);
     } else {
       EXPECT_EQ(b[name], bytes) << name;
     }

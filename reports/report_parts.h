@@ -1,0 +1,42 @@
+// Small pieces several reports use while they fill: the busy pointer, the
+// listed-trades condition of the format a report prints, and a figure
+// that prints blank when it is 0.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "data/app_sql.h"
+#include "data/engine/value.h"
+
+namespace korva::reports {
+
+// The busy pointer while a report works, on every path.
+class Busy {
+ public:
+  Busy();
+  ~Busy();
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+};
+
+// The listed-trades condition built from the format a report prints, in
+// force while the object lives; the work log screen's own condition comes
+// back afterwards. `screenRule`: only the first 64 trades and the
+// day-information row count as listed, as on the work log screen (the
+// 65th format row prints as "完了工事"); otherwise every format trade does.
+class FormatCondition {
+ public:
+  FormatCondition(const std::vector<AppSql::SyoshikiCode>& codes, bool screenRule);
+  ~FormatCondition();
+  FormatCondition(const FormatCondition&) = delete;
+  FormatCondition& operator=(const FormatCondition&) = delete;
+
+ private:
+  std::vector<std::pair<int, int>> saved_;
+};
+
+// A figure, or nothing when it is 0.
+engine::Value NonZero(const engine::Value& v);
+
+}  // namespace korva::reports

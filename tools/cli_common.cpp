@@ -1,0 +1,100 @@
+#include "tools/cli_common.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "common/ini_file.h"
+#include "data/app_sql.h"
+#include "data/engine/value.h"
+
+namespace korva::cli {
+
+CliServices::CliServices(bool yes, std::string fileHint)
+    : yes_(yes), fileHint_(std::move(fileHint)) {
+  SetSvc(this);
+}
+
+CliServices::~CliServices() {
+  SetSvc(nullptr);
+}
+
+MsgAnswer CliServices::MsgBox(const std::string& text, MsgIcon, MsgButtons buttons, MsgAnswer,
+                              const std::string&) {
+  std::string line = text;
+  for (char& c : line)
+    if (c == '\r') c = '\n';
+  while (!line.empty() && line.back() == '\n')
+    line.pop_back();
+  std::fprintf(stderr, "korva-cli: %s\n", line.c_str());
+  switch (buttons) {
+    case MsgButtons::Ok:
+      return MsgAnswer::Ok;
+    case MsgButtons::OkCancel:
+      return Answer(MsgAnswer::Ok, MsgAnswer::Cancel);
+    case MsgButtons::RetryCancel:
+      return Answer(MsgAnswer::Retry, MsgAnswer::Cancel);
+    default:
+      return Answer(MsgAnswer::Yes, MsgAnswer::No);
+  }
+}
+
+std::optional<std::string> CliServices::InputBox(const std::string&, const std::string&,
+                                                 const std::string&) {
+  declined_ = true;
+  return std::nullopt;
+}
+
+std::optional<std::string> CliServices::FileDialog(const FileDialogRequest& request) {
+  if (!fileHint_.empty())
+    std::fprintf(stderr, "korva-cli: %s: %s\n", request.title.c_str(), fileHint_.c_str());
+  declined_ = true;
+  return std::nullopt;
+}
+
+MsgAnswer CliServices::Answer(MsgAnswer yes, MsgAnswer no) {
+  if (yes_) return yes;
+  std::fputs("korva-cli: answered No (--yes answers Yes)\n", stderr);
+  declined_ = true;
+  return no;
+}
+
+bool IsDay(const std::string& text) {
+  return text.size() == 10 && text[4] == '/' && text[7] == '/' &&
+         engine::Date::Parse(text).has_value();
+}
+
+bool IsNumber(const std::string& text, int max) {
+  return !text.empty() && text.size() <= 5 &&
+         text.find_first_not_of("0123456789") == std::string::npos && std::stoi(text) <= max;
+}
+
+bool Connect(const std::string& ini) {
+  for (const auto& [key, path] : {std::pair{"Data", &DataDbPath}, {"Master", &MasterDbPath}}) {
+    if (!GetIniString("DB", key, ini, *path)) {
+      ShowMsg("INIファイルの" + std::string(key) + "名の取得に失敗しました. (" + ini + ")",
+              MsgIcon::Error);
+      return false;
+    }
+  }
+  return AppSql::OpenDB();
+}
+
+bool FindTou(int code, Tou& tou) {
+  tou = Tou{code, ""};
+  engine::Recordset rs;
+  if (!AppSql::SelTou(rs)) {
+    ShowMsg("棟名テーブルの読込に失敗しました.", MsgIcon::Error);
+    return false;
+  }
+  for (; !rs.Eof(); rs.MoveNext()) {
+    if (rs.Long("棟区分") == code) {
+      tou.棟名 = rs.Text("棟名");
+      return true;
+    }
+  }
+  if (code == 0) return true;
+  ShowMsg("棟区分 " + std::to_string(code) + " はこの作業所にありません.", MsgIcon::Error);
+  return false;
+}
+
+}  // namespace korva::cli
