@@ -2,38 +2,24 @@
 // made into a product folder without the report templates.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "support/cli_run.h"
 #include "support/temp_dir.h"
 
 namespace korva {
 
+using test::CliRun;
+using test::RunCommand;
 using test::TempDir;
 namespace {
 
-struct CliRun {
-  int code;
-  std::string out, err;
-};
-
 CliRun Cli(const TempDir& dir, const std::string& args) {
-  const std::string out = dir.File("out.txt");
-  const std::string err = dir.File("err.txt");
-  const std::string cmd = std::string("'") + KORVA_TEST_BINARY_DIR + "/tools/korva-cli' " + args +
-                          " >'" + out + "' 2>'" + err + "'";
-  const int status = std::system(cmd.c_str());
-  auto read = [](const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  };
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(out), read(err)};
+  return RunCommand(dir, std::string("'") + KORVA_TEST_BINARY_DIR + "/tools/korva-cli' " + args);
 }
 
 TEST(KorvaCli, HelpExitsZeroAndNamesTheArgumentsAsTheReadmeDoes) {

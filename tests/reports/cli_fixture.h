@@ -3,7 +3,7 @@
 // error kept.
 #pragma once
 
-#include <sys/wait.h>
+#include "support/cli_run.h"
 
 #include "common/app_paths.h"
 #include "common/ini_file.h"
@@ -28,14 +28,10 @@ class CliReport : public ReportTest {
 
   // Runs korva-cli with the arguments (each quoted); the exit code.
   int Cli(const std::vector<std::string>& args) {
-    std::string cmd = "'" KORVA_CLI "'";
-    for (const auto& a : args)
-      cmd += " '" + a + "'";
-    cmd += " >'" + dir.File("out.txt") + "' 2>'" + dir.File("err.txt") + "'";
-    const int status = std::system(cmd.c_str());
-    out = FileText(dir.File("out.txt"));
-    err = FileText(dir.File("err.txt"));
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const CliRun run = RunCommand(dir, CommandLine(KORVA_CLI, args));
+    out = run.out;
+    err = run.err;
+    return run.code;
   }
 
   fs::path product;

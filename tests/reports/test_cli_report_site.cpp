@@ -1,7 +1,7 @@
 // korva-cli report construction | free-form | completion: the site's own
 // workbooks filled from the command line, the period and file arguments,
 // exit codes and messages.
-#include <sys/wait.h>
+#include "support/cli_run.h"
 
 #include "common/app_paths.h"
 #include "common/ini_file.h"
@@ -31,14 +31,12 @@ class CliSiteReport : public SiteBookTest {
   }
 
   int Cli(const std::vector<std::string>& args) {
-    std::string cmd = "'" KORVA_CLI "' report";
-    for (const auto& a : args)
-      cmd += " '" + a + "'";
-    cmd += " >'" + dir.File("out.txt") + "' 2>'" + dir.File("err.txt") + "'";
-    const int status = std::system(cmd.c_str());
-    out = FileText(dir.File("out.txt"));
-    err = FileText(dir.File("err.txt"));
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::vector<std::string> all{"report"};
+    all.insert(all.end(), args.begin(), args.end());
+    const CliRun run = RunCommand(dir, CommandLine(KORVA_CLI, all));
+    out = run.out;
+    err = run.err;
+    return run.code;
   }
 
   fs::path product;

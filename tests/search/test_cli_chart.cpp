@@ -2,7 +2,6 @@
 // display.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <QFile>
 #include <QImage>
@@ -13,30 +12,16 @@
 
 #include "data/app_sql.h"
 #include "data/demo_site.h"
+#include "support/cli_run.h"
 #include "support/temp_dir.h"
 
 namespace korva::test {
 namespace {
 
-struct CliRun {
-  int code;
-  std::string out, err;
-};
-
 CliRun Cli(const TempDir& dir, const std::string& args) {
-  const std::string out = dir.File("out.txt"), err = dir.File("err.txt");
   // No display and no platform chosen: the command finds its own way.
-  const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '") +
-                          KORVA_TEST_BINARY_DIR + "/tools/korva-cli' chart " + args + " >'" + out +
-                          "' 2>'" + err + "'";
-  const int status = std::system(cmd.c_str());
-  auto read = [](const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  };
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(out), read(err)};
+  return RunCommand(dir, std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '") +
+                             KORVA_TEST_BINARY_DIR + "/tools/korva-cli' chart " + args);
 }
 
 TEST(CliChart, DrawsTheDemoSiteAsPngAndPdfWithoutADisplay) {
