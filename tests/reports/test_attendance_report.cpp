@@ -100,6 +100,36 @@ TEST_F(AttendanceReport, NoFiguresStillSetsTitlesAndName) {
   EXPECT_TRUE(b(7, 5).IsNull());
 }
 
+// The settings screen writes item 92 of a long item list as "C100": the
+// report reads the whole number after the letter, from the same base 8.
+TEST_F(AttendanceReport, CodesBeyondNinetyNineReachTheirItems) {
+  {
+    // The site's workbook with 100 items (rows 7 to 106) and its total line.
+    xlsx::Application app;
+    xlsx::Workbook* wb = app.Workbooks().Open(source, false);
+    ASSERT_NE(wb, nullptr);
+    xlsx::Worksheet* ws = wb->Worksheets("出面報告書");
+    ASSERT_NE(ws, nullptr);
+    xlsx::Array labels(101, 1);
+    for (int i = 1; i <= 100; ++i)
+      labels(i, 1) = engine::Value("項目" + std::to_string(i));
+    labels(101, 1) = engine::Value("合計");
+    ASSERT_TRUE(ws->Range("C7", "C107").SetValue(labels));
+    ASSERT_TRUE(wb->Close(true));
+  }
+  Map(1, 1, "C100");
+  Map(1, 4, "C8");
+  for (const auto& r : {LogRow(1, "2025/03/03", 1, 1, "2.5"), LogRow(1, "2025/03/04", 1, 4, "1")})
+    ASSERT_TRUE(AppSql::InsNisshi(r));
+  ASSERT_EQ(帳票_出面報告書::OutputReport(kFrom, kTo, Tou{1, "A棟"}, options),
+            reports::RunResult::Done);
+  const xlsx::Array b = ReadBlock(Working("出面報告書"), "出面報告書", "E7", "E107");
+  ASSERT_EQ(b.Rows(), 101);
+  EXPECT_EQ(b(1, 1).AsReal(), 1.0);   // item 0, row 7
+  EXPECT_EQ(b(93, 1).AsReal(), 2.5);  // item 92, row 99
+  EXPECT_TRUE(b(3, 1).IsNull());      // not item 2, as characters 2-3 would read it
+}
+
 TEST_F(AttendanceReport, RefusalsLeaveNothingOpenedAndTheSourceIntact) {
   Seed();
   struct Case {
