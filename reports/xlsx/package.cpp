@@ -1,7 +1,10 @@
 #include "reports/xlsx/package.h"
 
-#include <zip.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -54,26 +57,48 @@ bool HasDeclarations(const std::string& bytes) {
          bytes.find("<!ENTITY") != std::string::npos;
 }
 
-bool IsLegacyWorkbook(const std::string& path) {
-  static const unsigned char kOle2[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-  char head[8] = {};
-  std::ifstream in(path, std::ios::binary);
-  return in.read(head, sizeof head) && std::memcmp(head, kOle2, sizeof head) == 0;
+// The whole file, read in one go; false when it cannot be read or is
+// larger than `limit`.
+bool ReadFile(const std::string& path, size_t limit, std::string& bytes, bool& tooLarge) {
+  tooLarge = false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && st.st_size >= 0;
+  if (ok && static_cast<uint64_t>(st.st_size) > limit) {
+    tooLarge = true;
+    ok = false;
+  }
+  if (ok) {
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    ok = got == bytes.size();
+  }
+  ::close(fd);
+  return ok;
 }
 
-bool ReadEntry(zip_t* z, zip_uint64_t index, size_t size, std::string& bytes) {
-  zip_file_t* file = zip_fopen_index(z, index, 0);
-  if (!file) return false;
-  bytes.resize(size);
-  size_t got = 0;
-  while (got < size) {
-    const zip_int64_t n = zip_fread(file, bytes.data() + got, size - got);
+// Writes a new file; a file already there is left alone, a half-written one
+// is removed.
+bool WriteFile(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  size_t put = 0;
+  while (put < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + put, bytes.size() - put);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    got += static_cast<size_t>(n);
+    put += static_cast<size_t>(n);
   }
-  char extra = 0;
-  const bool exact = got == size && zip_fread(file, &extra, 1) == 0;
-  return zip_fclose(file) == 0 && exact;
+  if (::close(fd) == 0 && put == bytes.size()) return true;
+  ::unlink(path.c_str());
+  return false;
 }
 
 std::string TempNameBeside(const fs::path& target) {
@@ -85,86 +110,63 @@ std::string TempNameBeside(const fs::path& target) {
 
 }  // namespace
 
-void Package::ZipCloser::operator()(zip* z) const {
-  zip_discard(z);
-}
-
 // Parts still as they were read are copied from the opened file without
 // inflating and deflating them again; the others are deflated from memory.
-bool Package::WriteZip(const std::string& tmp) const {
-  int err = 0;
-  zip_t* z = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_EXCL, &err);
-  if (!z) return false;
-  std::vector<std::string> contents(order_.size());
-  for (size_t i = 0; i < order_.size(); ++i) {
-    const Part& part = parts_.at(order_[i]);
-    const bool copied = source_ && part.source >= 0 && !part.touched;
-    if (!copied) contents[i] = Bytes(order_[i]);
-    zip_source_t* src =
-        copied ? zip_source_zip(z, source_.get(), static_cast<zip_uint64_t>(part.source), 0, 0, -1)
-               : zip_source_buffer(z, contents[i].data(), contents[i].size(), 0);
-    const zip_int64_t at = src ? zip_file_add(z, order_[i].c_str(), src, ZIP_FL_ENC_UTF_8) : -1;
-    if (at < 0) {
-      if (src) zip_source_free(src);
-      zip_discard(z);
-      return false;
-    }
-    // libzip deflates at its strongest level unless told otherwise; the
-    // fastest level costs a few percent in size and saves most of the time.
-    if (!copied)
-      (void)zip_set_file_compression(z, static_cast<zip_uint64_t>(at), ZIP_CM_DEFLATE, 1);
+std::string Package::Archive() const {
+  ZipWriter zip;
+  for (const auto& name : order_) {
+    const Part& part = parts_.at(name);
+    const bool copied = part.source >= 0 && !part.touched;
+    const bool ok =
+        copied ? zip.AddCompressed(name, entries_[part.source], file_) : zip.Add(name, Bytes(name));
+    if (!ok) return {};
   }
-  if (zip_close(z) != 0) {
-    zip_discard(z);
-    return false;
-  }
-  return true;
+  return zip.Finish();
 }
 
 bool Package::Open(const std::string& path, const PackageLimits& limits) {
   std::error_code ec;
   if (path.empty() || !fs::is_regular_file(fs::path(path), ec))
     return Fail1004("'" + path + "' が見つかりません.");
-  if (!std::ifstream(path, std::ios::binary)) return Fail1004("'" + path + "' を読み込めません.");
-  if (IsLegacyWorkbook(path))
+  const std::string tooLarge = "'" + path + "' の内容が大きすぎるため開けません.";
+  bool large = false;
+  // A workbook's file is not much larger than its parts together.
+  if (!ReadFile(path, limits.maxTotalSize + (16u << 20), file_, large))
+    return large ? Fail1004(tooLarge) : Fail1004("'" + path + "' を読み込めません.");
+  static const unsigned char kOle2[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  if (file_.size() >= sizeof kOle2 && std::memcmp(file_.data(), kOle2, sizeof kOle2) == 0) {
+    file_.clear();
     return Fail1004("'" + path + "' は旧形式(.xls)のブックです. .xlsx 形式で保存し直してください.");
-  const std::string corrupt =
-      "'" + path + "' はブックとして読み込めません(壊れているか形式が違います).";
-  int err = 0;
-  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
-  if (!z) return Fail1004(corrupt);
-  const zip_int64_t count = zip_get_num_entries(z, 0);
+  }
+  std::string why = "'" + path + "' はブックとして読み込めません(壊れているか形式が違います).";
+  bool tooMany = false;
+  bool ok = ReadZipDirectory(file_, limits.maxEntries, entries_, tooMany);
+  if (tooMany) why = "'" + path + "' の内容が多すぎるため開けません.";
   size_t total = 0;
-  bool ok = count > 0 && static_cast<size_t>(count) <= limits.maxEntries;
-  std::string why = ok ? corrupt : "'" + path + "' の内容が多すぎるため開けません.";
-  for (zip_int64_t i = 0; ok && i < count; ++i) {
-    zip_stat_t st;
-    ok = zip_stat_index(z, i, 0, &st) == 0 && (st.valid & ZIP_STAT_NAME) &&
-         (st.valid & ZIP_STAT_SIZE) && (st.valid & ZIP_STAT_COMP_SIZE);
-    if (!ok) break;
-    const std::string name = st.name;
-    if (name.ends_with("/")) continue;
-    total += st.size;
+  for (size_t i = 0; ok && i < entries_.size(); ++i) {
+    const ZipEntry& e = entries_[i];
+    if (e.name.ends_with("/")) continue;
+    total += e.size;
     const bool bomb =
-        st.size > (1u << 20) && st.size / std::max<zip_uint64_t>(st.comp_size, 1) > limits.maxRatio;
-    if (st.size > limits.maxPartSize || total > limits.maxTotalSize || bomb) {
-      why = "'" + path + "' の内容が大きすぎるため開けません.";
+        e.size > (1u << 20) && e.size / std::max<uint64_t>(e.compressedSize, 1) > limits.maxRatio;
+    if (e.size > limits.maxPartSize || total > limits.maxTotalSize || bomb) {
+      why = tooLarge;
       ok = false;
       break;
     }
     Part part;
-    ok = ReadEntry(z, i, st.size, part.bytes) && !parts_.count(name) &&
-         !(IsXmlPart(name) && HasDeclarations(part.bytes));
+    ok = !parts_.count(e.name) && InflateEntry(file_, e, part.bytes) &&
+         !(IsXmlPart(e.name) && HasDeclarations(part.bytes));
     if (ok) {
-      part.source = i;
-      order_.push_back(name);
-      parts_[name] = std::move(part);
+      part.source = static_cast<int64_t>(i);
+      order_.push_back(e.name);
+      parts_[e.name] = std::move(part);
     }
   }
-  source_.reset(z);
   if (ok && !Has("[Content_Types].xml")) ok = false;
   if (!ok) {
-    source_.reset();
+    file_.clear();
+    entries_.clear();
     order_.clear();
     parts_.clear();
     return Fail1004(why);
@@ -240,10 +242,9 @@ bool Package::SaveAs(const std::string& path) const {
   const fs::path target = fs::path(path);
   const std::string tmp = TempNameBeside(target);
   std::error_code ec;
-  if (!WriteZip(tmp)) {
-    fs::remove(fs::path(tmp), ec);
+  const std::string archive = Archive();
+  if (archive.empty() || !WriteFile(tmp, archive))
     return Fail1004("'" + path + "' に保存できません.");
-  }
   fs::rename(fs::path(tmp), target, ec);
   if (ec) {
     fs::remove(fs::path(tmp), ec);

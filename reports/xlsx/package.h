@@ -10,7 +10,7 @@
 
 #include <pugixml.hpp>
 
-struct zip;
+#include "reports/xlsx/zip_archive.h"
 
 namespace korva::xlsx {
 
@@ -55,12 +55,10 @@ class Package {
     // content; saving copies such an entry still compressed.
     int64_t source = -1;
   };
-  struct ZipCloser {
-    void operator()(zip* z) const;
-  };
-  bool WriteZip(const std::string& tmp) const;
-  // The opened file, kept open so untouched parts need no new compression.
-  std::unique_ptr<zip, ZipCloser> source_;
+  std::string Archive() const;
+  // The opened file as read, so untouched parts need no new compression.
+  std::string file_;
+  std::vector<ZipEntry> entries_;
   std::vector<std::string> order_;
   std::map<std::string, Part> parts_;
   std::string path_;
