@@ -29,19 +29,25 @@ bool SamePath(const std::string& a, const std::string& b) {
 namespace {
 
 struct StringWriter : pugi::xml_writer {
-  std::string text;
+  explicit StringWriter(std::string& into) : text(into) {}
+  std::string& text;
   void write(const void* data, size_t size) override {
     text.append(static_cast<const char*>(data), size);
   }
 };
 
+void AppendXml(const pugi::xml_document& doc, std::string_view head, std::string& out) {
+  StringWriter writer(out);
+  out += head;
+  doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+}
+
 }  // namespace
 
 std::string XmlText(const pugi::xml_document& doc, std::string_view head) {
-  StringWriter out;
-  out.text = head;
-  doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-  return std::move(out.text);
+  std::string out;
+  AppendXml(doc, head, out);
+  return out;
 }
 
 namespace {
@@ -114,11 +120,22 @@ std::string TempNameBeside(const fs::path& target) {
 // inflating and deflating them again; the others are deflated from memory.
 std::string Package::Archive() const {
   ZipWriter zip;
+  // Changed parts are written out one after the other into the same buffer,
+  // kept for the next save of the thread: a sheet of many pages would
+  // otherwise grow a fresh one step by step each time.
+  thread_local std::string text;
   for (const auto& name : order_) {
     const Part& part = parts_.at(name);
-    const bool copied = part.source >= 0 && !part.touched;
-    const bool ok =
-        copied ? zip.AddCompressed(name, entries_[part.source], file_) : zip.Add(name, Bytes(name));
+    bool ok = false;
+    if (part.source >= 0 && !part.touched) {
+      ok = zip.AddCompressed(name, entries_[part.source], file_);
+    } else if (!part.touched || !part.doc) {
+      ok = zip.Add(name, part.bytes);
+    } else {
+      text.clear();
+      AppendBytes(part, text);
+      ok = zip.Add(name, text);
+    }
     if (!ok) return {};
   }
   return zip.Finish();
@@ -210,11 +227,17 @@ std::string Package::Bytes(const std::string& name) const {
   if (it == parts_.end()) return {};
   const Part& part = it->second;
   if (!part.touched || !part.doc) return part.bytes;
+  std::string out;
+  AppendBytes(part, out);
+  return out;
+}
+
+void Package::AppendBytes(const Part& part, std::string& out) {
   // Keep the declaration Excel expects at the top of every part it reads.
   const bool declared = part.doc->first_child().type() == pugi::node_declaration;
-  return XmlText(
-      *part.doc,
-      declared ? "" : "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n");
+  AppendXml(*part.doc,
+            declared ? "" : "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n",
+            out);
 }
 
 bool Package::MayHold(const std::string& name, std::string_view text) const {

@@ -56,6 +56,8 @@ class Package {
     int64_t source = -1;
   };
   std::string Archive() const;
+  // A changed part's tree as text, after `out`.
+  static void AppendBytes(const Part& part, std::string& out);
   // The opened file as read, so untouched parts need no new compression.
   std::string file_;
   std::vector<ZipEntry> entries_;

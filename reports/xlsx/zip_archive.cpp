@@ -229,16 +229,18 @@ bool ZipWriter::Add(const std::string& name, std::string_view bytes) {
   }
   const uint32_t crc = libdeflate_crc32(0, bytes.data(), bytes.size());
   auto* c = Compressor();
+  // Kept for the thread's next part, like the compressor.
+  thread_local std::string scratch;
   size_t packed = 0;
   if (c && !bytes.empty()) {
-    scratch_.resize(libdeflate_deflate_compress_bound(c, bytes.size()));
-    packed = libdeflate_deflate_compress(c, bytes.data(), bytes.size(), scratch_.data(),
-                                         scratch_.size());
+    scratch.resize(libdeflate_deflate_compress_bound(c, bytes.size()));
+    packed =
+        libdeflate_deflate_compress(c, bytes.data(), bytes.size(), scratch.data(), scratch.size());
   }
   if (packed == 0 || packed >= bytes.size())
     return Append(name, kStored, time_, date_, crc, bytes.size(), bytes);
   return Append(name, kDeflated, time_, date_, crc, bytes.size(),
-                std::string_view(scratch_.data(), packed));
+                std::string_view(scratch.data(), packed));
 }
 
 bool ZipWriter::AddCompressed(const std::string& name, const ZipEntry& e, std::string_view f) {

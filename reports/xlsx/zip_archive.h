@@ -58,7 +58,6 @@ class ZipWriter {
   std::vector<Written> written_;
   uint16_t time_ = 0, date_ = 0;
   bool stamped_ = false;
-  std::string scratch_;
 };
 
 }  // namespace korva::xlsx
