@@ -11,6 +11,7 @@
 #include <random>
 
 #include "data/engine/errinfo.h"
+#include "reports/xlsx/xml_memory.h"
 
 namespace fs = std::filesystem;
 
@@ -142,6 +143,7 @@ std::string Package::Archive() const {
 }
 
 bool Package::Open(const std::string& path, const PackageLimits& limits) {
+  UsePagePool();
   std::error_code ec;
   if (path.empty() || !fs::is_regular_file(fs::path(path), ec))
     return Fail1004("'" + path + "' が見つかりません.");
