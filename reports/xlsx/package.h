@@ -10,7 +10,7 @@
 
 #include <pugixml.hpp>
 
-#include "reports/xlsx/zip_archive.h"
+struct zip;
 
 namespace korva::xlsx {
 
@@ -55,12 +55,16 @@ class Package {
     // content; saving copies such an entry still compressed.
     int64_t source = -1;
   };
+  struct ZipDiscard {
+    void operator()(zip* z) const;
+  };
   std::string Archive() const;
   // A changed part's tree as text, after `out`.
   static void AppendBytes(const Part& part, std::string& out);
-  // The opened file as read, so untouched parts need no new compression.
+  // The opened file as read and its archive over those bytes, so untouched
+  // parts are copied without new compression.
   std::string file_;
-  std::vector<ZipEntry> entries_;
+  std::unique_ptr<zip, ZipDiscard> source_;
   std::vector<std::string> order_;
   std::map<std::string, Part> parts_;
   std::string path_;
