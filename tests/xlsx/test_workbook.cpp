@@ -1,6 +1,8 @@
 // Opening, reading, writing and saving workbooks through the layer.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <ctime>
 #include <filesystem>
 
 #include "data/engine/errinfo.h"
@@ -136,6 +138,7 @@ TEST(XlsxWorkbook, UntouchedPartsStayByteIdentical) {
   ASSERT_EQ(zip_stat(z, "xl/worksheets/sheet2.xml", 0, &st), 0);
   EXPECT_EQ(st.comp_method, ZIP_CM_DEFLATE);
   EXPECT_LT(st.comp_size, st.size);
+  EXPECT_LT(std::abs(std::difftime(st.mtime, std::time(nullptr))), 86400.0);  // stamped at the save
   zip_file_t* f = zip_fopen(z, "xl/worksheets/sheet2.xml", 0);
   ASSERT_NE(f, nullptr);
   std::string text(st.size + 1, '\0');
