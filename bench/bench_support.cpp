@@ -1,5 +1,7 @@
 #include "bench/bench_support.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -35,6 +37,52 @@ void OpenSite(const SitePaths& site) {
     std::fprintf(stderr, "cannot open %s\n", site.data.c_str());
     std::exit(1);
   }
+}
+
+SitePaths CopySite(int months, const std::string& folder) {
+  const SitePaths shared = DemoSite(months);
+  const fs::path dir = fs::temp_directory_path() / folder /
+                       (std::to_string(months) + "m-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  SitePaths copy{(dir / "Nippou.accdb").string(), (dir / "Master.accdb").string()};
+  fs::copy_file(shared.data, copy.data, fs::copy_options::overwrite_existing);
+  fs::copy_file(shared.master, copy.master, fs::copy_options::overwrite_existing);
+  return copy;
+}
+
+bool FillDay(const std::string& day, int trades) {
+  constexpr int kBuilding = 1;
+  engine::Recordset rs;
+  if (!AppSql::SelNisshi(rs, kBuilding, day, 0, 0, false)) return false;
+  int have = 0;
+  for (; !rs.Eof(); rs.MoveNext())
+    if (rs.Cur("人工合計") != engine::Currency() && rs.Long("工種CD") < 10) ++have;
+  for (int i = 0; have < trades; ++i) {
+    const int kou = 1 + i % 9;
+    const int syoku = 200 + i;
+    const std::string name = "追加職種" + std::to_string(i + 1);
+    if (!MasterDb.Execute("INSERT INTO [職種] ([工種CD], [職種CD], [職種名]) VALUES (?, ?, ?)",
+                          {kou, syoku, name}))
+      return false;
+    AppSql::NisshiRow r;
+    r.棟区分 = kBuilding;
+    r.日付 = day;
+    r.工種CD = kou;
+    r.職種CD = syoku;
+    r.業者名 = "協力会社" + std::to_string(i % 12 + 1);
+    for (int n = 0; n < 2; ++n) {
+      auto& e = r.入力[n];
+      e.人工 = engine::Currency::FromUnits(1 + n);
+      e.階 = std::to_string(2 + n) + "F";
+      e.補足 = "柱";
+      e.内容 = "作業" + std::to_string(n + 1);
+      e.表示 = 1;
+      r.人工合計 += e.人工;
+    }
+    if (!AppSql::InsNisshi(r)) return false;
+    ++have;
+  }
+  return true;
 }
 
 void TimeKeeper::ReportRuns(const std::vector<Run>& runs) {

@@ -21,6 +21,15 @@ SitePaths DemoSite(int months);
 // Opens the site as the process-wide databases.
 void OpenSite(const SitePaths& site);
 
+// A private copy of the `months` demo site in a folder of its own under
+// <temp>/<folder>, so the shared one stays as the other benchmarks expect it.
+SitePaths CopySite(int months, const std::string& folder);
+
+// Gives `day` of building 1 of the open site log rows of `trades` trades
+// with man-days; trades the master lacks are added to it. False when a
+// read or write failed.
+[[nodiscard]] bool FillDay(const std::string& day, int trades);
+
 class TimeKeeper : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override;

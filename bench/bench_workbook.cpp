@@ -5,6 +5,10 @@
 // desktop system drives its spreadsheet application. A run is the whole
 // report: template copied, opened, filled, saved and closed; the office's
 // start-up is not timed. Ends with "ratio: R" (automation / layer).
+//
+// Beside the comparison, the two reports themselves run as the program runs
+// them (records read, template copied, filled, saved; nothing opened) on
+// a copy of the 3-month demo site whose last day is given 100 trades.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +16,11 @@
 
 #include "bench/bench_support.h"
 #include "bench/office_automation.h"
+#include "common/tou.h"
+#include "data/app_sql.h"
+#include "instruction/c010_instruction_screen.h"
+#include "reports/instruction_report.h"
+#include "reports/worklog_report.h"
 #include "reports/xlsx/xlsx.h"
 
 using namespace korva;
@@ -162,6 +171,50 @@ void Layer(benchmark::State& state, bool (*fill)()) {
     if (!fill()) state.SkipWithError("the workbook layer failed");
 }
 
+// ---- The reports on a 100-trade day ----
+
+const Tou kTou{1, "A棟"};
+
+// The site of the report runs: the instruction sheet built from the day's
+// log as the instruction screen builds it. False (with the reason printed)
+// when the site cannot be made.
+bool PrepareReportSite(bench::SitePaths& site) {
+  site = bench::CopySite(3, "korva-bench-workbook");
+  bench::OpenSite(site);
+  engine::Recordset kanri;
+  std::string day;
+  int rows = 0;
+  const bool ok = AppSql::SelKanri(kanri) && !kanri.Eof() &&
+                  bench::FillDay(kanri.Text("最終記録日"), kTrades) &&
+                  C010_作業指示書::BuildSheet(kTou, day, rows) && rows >= kTrades;
+  if (!ok) std::printf("bench_workbook: cannot give the demo site a %d-trade day\n", kTrades);
+  return ok;
+}
+
+reports::ReportOptions SilentRun() {
+  reports::ReportOptions o;
+  o.templateFolder = KORVA_TEMPLATE_DIR;
+  o.open = false;
+  return o;
+}
+
+void Report(benchmark::State& state, reports::RunResult (*run)()) {
+  for (auto _ : state)
+    if (run() != reports::RunResult::Done) state.SkipWithError("the report failed");
+}
+
+void BM_Report_WorkLog(benchmark::State& s) {
+  Report(s, [] { return 帳票_作業日誌::OutputReport(kTou, SilentRun()); });
+}
+void BM_Report_Instruction(benchmark::State& s) {
+  Report(s, [] { return 帳票_作業指示書::PrintSijisyo(kTou, false, SilentRun()); });
+}
+
+BENCHMARK(BM_Report_WorkLog)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Report_Instruction)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// ---- The automation side ----
+
 bench::OfficeAutomation* gOffice = nullptr;
 
 void Automation(benchmark::State& state, const char* command) {
@@ -208,16 +261,36 @@ bool WarmUp(bench::OfficeAutomation& office) {
   return true;
 }
 
+void PrintReports(const bench::TimeKeeper& keeper) {
+  std::printf("reports on a %d-trade day: work log %.2f ms, instruction sheet %.2f ms per run\n",
+              kTrades, keeper.Micros("BM_Report_WorkLog") / 1000,
+              keeper.Micros("BM_Report_Instruction") / 1000);
+}
+
+// Closes the report site and removes its copy.
+struct SiteCleanup {
+  bench::SitePaths site;
+  ~SiteCleanup() {
+    DataDb.Close();
+    MasterDb.Close();
+    std::error_code ec;
+    if (!site.data.empty()) fs::remove_all(fs::path(site.data).parent_path(), ec);
+  }
+};
+
 }  // namespace
 
-// KORVA_BENCH_LAYER_ONLY=1 runs the layer side alone (for profiling it):
-// no office is started and no ratio is printed.
+// KORVA_BENCH_LAYER_ONLY=1 runs the layer side and the reports alone (for
+// profiling them): no office is started and no ratio is printed.
 int LayerOnly() {
   if (!FillWorkLog() || !FillInstruction()) return 1;
+  SiteCleanup cleanup;
+  if (!PrepareReportSite(cleanup.site)) return 1;
   bench::TimeKeeper keeper;
-  benchmark::RunSpecifiedBenchmarks(&keeper, "BM_Layer");
+  benchmark::RunSpecifiedBenchmarks(&keeper, "BM_Layer|BM_Report");
   benchmark::Shutdown();
   const double layer = keeper.Micros("BM_Layer_WorkLog") + keeper.Micros("BM_Layer_Instruction");
+  PrintReports(keeper);
   std::printf("layer (work log + instruction sheet): %.2f ms per run\n", layer / 1000);
   return 0;
 }
@@ -226,6 +299,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (const char* only = std::getenv("KORVA_BENCH_LAYER_ONLY"); only && *only == '1')
     return LayerOnly();
+  SiteCleanup cleanup;
+  if (!PrepareReportSite(cleanup.site)) return 1;
   bench::OfficeAutomation office;
   if (!office.Start(KORVA_TEMPLATE_DIR, OutFolder("automation").string())) {
     std::printf("bench_workbook: LibreOffice automation is not available: %s\n",
@@ -240,6 +315,7 @@ int main(int argc, char** argv) {
   const double layer = keeper.Micros("BM_Layer_WorkLog") + keeper.Micros("BM_Layer_Instruction");
   const double automation =
       keeper.Micros("BM_Automation_WorkLog") + keeper.Micros("BM_Automation_Instruction");
+  PrintReports(keeper);
   std::printf("layer (work log + instruction sheet): %.2f ms per run\n", layer / 1000);
   std::printf("automation (work log + instruction sheet): %.2f ms per run\n", automation / 1000);
   std::printf("ratio: %.1f\n", layer > 0 ? automation / layer : 0.0);

@@ -61,8 +61,11 @@ pugi::xml_node InsertRowNode(pugi::xml_node sheetData, int row) {
 
 void RenumberRow(pugi::xml_node rowNode, int row) {
   rowNode.attribute("r").set_value(row);
+  const std::string number = std::to_string(row);
   for (auto c : rowNode.children("c")) {
-    c.attribute("r").set_value(A1(row, CellColumn(c)).c_str());
+    auto r = c.attribute("r");
+    const auto pos = ParseA1(r.value());
+    r.set_value((ColumnName(pos ? pos->col : 0) + number).c_str());
   }
 }
 
@@ -166,6 +169,10 @@ bool SameShown(const Value& old, const Value& now) {
 
 bool WriteCell(pugi::xml_node cell, const Value& value, int row, int col,
                const SharedStringFn& shared) {
+  // Most cells of a form are empty and stay so: nothing to read or clear.
+  const bool blank =
+      value.IsNull() || (value.kind() == Value::Kind::Text && value.AsText().empty());
+  if (blank && !cell.first_child() && !cell.attribute("t")) return false;
   const bool formulaCell = static_cast<bool>(cell.child("f"));
   if (!formulaCell && SameShown(ReadCell(cell, shared), value)) return false;
   switch (value.kind()) {

@@ -55,12 +55,16 @@ class Package {
     // content; saving copies such an entry still compressed.
     int64_t source = -1;
   };
-  struct ZipCloser {
+  struct ZipDiscard {
     void operator()(zip* z) const;
   };
-  bool WriteZip(const std::string& tmp) const;
-  // The opened file, kept open so untouched parts need no new compression.
-  std::unique_ptr<zip, ZipCloser> source_;
+  std::string Archive() const;
+  // A changed part's tree as text, after `out`.
+  static void AppendBytes(const Part& part, std::string& out);
+  // The opened file as read and its archive over those bytes, so untouched
+  // parts are copied without new compression.
+  std::string file_;
+  std::unique_ptr<zip, ZipDiscard> source_;
   std::vector<std::string> order_;
   std::map<std::string, Part> parts_;
   std::string path_;

@@ -402,7 +402,7 @@ bool Workbook::RenameSheet(Worksheet* sheet, const std::string& name) {
   for (auto dn : wb.child("definedNames").children("definedName"))
     dn.text().set(xlsx::RenameSheet(dn.text().get(), old, name).c_str());
   for (const auto& s : sheets_) {
-    if (package_.Bytes(s->Part()).find(old) == std::string::npos) continue;
+    if (!package_.MayHold(s->Part(), old)) continue;
     auto* doc = package_.Xml(s->Part());
     if (!doc) continue;
     for (auto row : doc->child("worksheet").child("sheetData").children("row"))

@@ -31,9 +31,25 @@ Rect ShiftRect(Rect r, int at, int count) {
   return r;
 }
 
+// False when no number in the formula reaches `at`: then none of its
+// references can lie at or below that row, and shifting leaves it as it is.
+bool MayReach(std::string_view formula, int at) {
+  long n = 0;
+  for (char c : formula) {
+    if (c >= '0' && c <= '9') {
+      n = std::min<long>(n * 10 + (c - '0'), kMaxRows + 1L);
+      if (n >= at) return true;
+    } else {
+      n = 0;
+    }
+  }
+  return false;
+}
+
 // True when every reference of the list lies above `at` (or is not one), so
 // shifting would give the same list back.
 bool AllAbove(std::string_view list, int at) {
+  if (!MayReach(list, at)) return true;
   for (size_t pos = 0; pos < list.size();) {
     const size_t end = std::min(list.find(' ', pos), list.size());
     const auto r = ParseRect(list.substr(pos, end - pos));
@@ -123,6 +139,7 @@ pugi::xml_document* Worksheet::Doc() {
 }
 
 void Worksheet::Touch() {
+  ++changes_;
   if (!book_->Pkg().Touched(part_)) {
     // Shared formulas are split once, before the first change.
     UnshareFormulas(book_->Pkg().Xml(part_)->child("worksheet").child("sheetData"));
@@ -133,6 +150,7 @@ void Worksheet::Touch() {
 
 void Worksheet::Forget() {
   deleted_ = true;
+  snapshot_ = {};
 }
 
 std::string Worksheet::Name() const {
@@ -250,7 +268,8 @@ bool Worksheet::Write(const Rect& r, const Array& values) {
       if (!cell && (v.IsNull() || v.AsText().empty())) continue;
       if (!row) row = rows[rn - r.top] = InsertRowNode(data, rn);
       if (!cell) cell = EnsureCell(row, cn, StyleOf(sheet, row, cn));
-      WriteCell(cell, v, rn, cn, shared);
+      if (WriteCell(cell, v, rn, cn, shared) && formulas_ == Formulas::None && cell.child("f"))
+        formulas_ = Formulas::Some;
     }
   }
   return true;
@@ -263,17 +282,22 @@ bool Worksheet::SnapshotRows(int first, int last, CopiedRows& into) {
   into.source = book_;
   into.first = first;
   into.last = last;
-  into.rows = std::make_shared<pugi::xml_document>();
-  auto holder = into.rows->append_child("rows");
-  for (auto row : sheet.child("sheetData").children("row")) {
-    const int rn = RowNumber(row);
-    if (rn >= first && rn <= last) holder.append_copy(row);
+  Snapshot& s = snapshot_;
+  if (!s.rows || s.changes != changes_ || s.first != first || s.last != last) {
+    // The copied rows are never changed once taken: a paste copies them again.
+    s = Snapshot{changes_, first, last, std::make_shared<pugi::xml_document>(), {}};
+    auto holder = s.rows->append_child("rows");
+    for (auto row : sheet.child("sheetData").children("row")) {
+      const int rn = RowNumber(row);
+      if (rn >= first && rn <= last) holder.append_copy(row);
+    }
+    for (auto m : sheet.child("mergeCells").children("mergeCell")) {
+      const auto r = ParseRect(m.attribute("ref").value());
+      if (r && r->top >= first && r->bottom <= last) s.merges.push_back(*r);
+    }
   }
-  into.merges.clear();
-  for (auto m : sheet.child("mergeCells").children("mergeCell")) {
-    const auto r = ParseRect(m.attribute("ref").value());
-    if (r && r->top >= first && r->bottom <= last) into.merges.push_back(*r);
-  }
+  into.rows = s.rows;
+  into.merges = s.merges;
   return true;
 }
 
@@ -305,18 +329,21 @@ bool Worksheet::ShiftOwnRows(int at, int count) {
 
 void Worksheet::ShiftFormulas(const std::string& sheet, int at, int count) {
   auto* doc = book_->Pkg().Xml(part_);
-  if (!doc) return;
+  if (!doc || formulas_ == Formulas::None) return;
   const std::string own = Name();
-  bool changed = false;
+  bool changed = false, any = false;
   ForEachFormula(doc->child("worksheet").child("sheetData"), [&](pugi::xml_node f) {
-    const std::string before = f.text().get();
+    any = true;
+    if (SameSheetName(own, sheet)) ShiftAttr(f, "ref", at, count);
+    const std::string_view before = f.text().get();
+    if (!MayReach(before, at)) return;
     const std::string after = ShiftRows(before, own, sheet, at, count);
     if (after != before) {
       f.text().set(after.c_str());
       changed = true;
     }
-    if (SameSheetName(own, sheet)) ShiftAttr(f, "ref", at, count);
   });
+  formulas_ = any ? Formulas::Some : Formulas::None;
   if (changed) Touch();
 }
 
@@ -344,7 +371,10 @@ void Worksheet::PasteRows(int at, const CopiedRows& rows) {
     auto row = next ? data.insert_copy_before(src, next) : data.append_copy(src);
     RenumberRow(row, rn);
     for (auto c : row.children("c")) {
-      if (auto f = c.child("f")) f.text().set(OffsetRelative(f.text().get(), delta, 0).c_str());
+      if (auto f = c.child("f")) {
+        f.text().set(OffsetRelative(f.text().get(), delta, 0).c_str());
+        formulas_ = Formulas::Some;
+      }
       if (otherBook && std::string_view(c.attribute("t").value()) == "s") {
         const auto text = rows.source->SharedString(c.child("v").text().as_uint());
         c.remove_child("v");

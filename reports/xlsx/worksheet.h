@@ -1,7 +1,9 @@
 // One worksheet of an open workbook.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -63,6 +65,19 @@ class Worksheet {
   pugi::xml_node entry_;
   bool deleted_ = false;
   bool rowsChecked_ = false;
+  // Whether sheetData holds any formula: found out by the first walk over
+  // it, set again when a formula is written or pasted. Inserting rows skips
+  // the walk over a sheet without formulas.
+  enum class Formulas { Unknown, None, Some } formulas_ = Formulas::Unknown;
+  // Counts the changes of the sheet; the rows last copied from it are
+  // handed out again while it stands still (a page copied page after page).
+  unsigned changes_ = 0;
+  struct Snapshot {
+    unsigned changes = 0;
+    int first = 0, last = 0;
+    std::shared_ptr<pugi::xml_document> rows;
+    std::vector<Rect> merges;
+  } snapshot_;
 };
 
 }  // namespace korva::xlsx

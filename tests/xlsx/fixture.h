@@ -25,8 +25,10 @@ inline std::string FileBytes(const std::string& path) {
   return s.str();
 }
 
-// Every entry of a zip file, name -> uncompressed bytes.
-inline std::map<std::string, std::string> ZipEntries(const std::string& path) {
+// Every entry of a zip file, name -> uncompressed bytes (with
+// ZIP_FL_COMPRESSED: the bytes as stored in the file, compressed).
+inline std::map<std::string, std::string> ZipEntries(const std::string& path,
+                                                     zip_flags_t flags = 0) {
   std::map<std::string, std::string> out;
   int err = 0;
   zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
@@ -34,9 +36,10 @@ inline std::map<std::string, std::string> ZipEntries(const std::string& path) {
   for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
     zip_stat_t st;
     zip_stat_index(z, i, 0, &st);
-    std::string bytes(st.size, '\0');
-    zip_file_t* f = zip_fopen_index(z, i, 0);
-    zip_fread(f, bytes.data(), st.size);
+    const zip_uint64_t size = (flags & ZIP_FL_COMPRESSED) ? st.comp_size : st.size;
+    std::string bytes(size, '\0');
+    zip_file_t* f = zip_fopen_index(z, i, flags);
+    zip_fread(f, bytes.data(), size);
     zip_fclose(f);
     out[st.name] = bytes;
   }

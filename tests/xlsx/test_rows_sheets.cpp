@@ -91,6 +91,39 @@ TEST(XlsxRowsSheets, InsertShiftsReferencesBelow) {
   EXPECT_EQ(a(7, 2), Value(2.0));
 }
 
+// Rows copied again after their sheet changed bring the change; a formula
+// written into a sheet that had none still moves with a later insertion.
+TEST(XlsxRowsSheets, CopiesAndInsertsFollowLaterChanges) {
+  TempDir dir;
+  const std::string path = dir.File("コルバ.xlsx");
+  fs::copy_file(test::Template("Bfrm.xlsx"), path);
+  Application app;
+  Workbook* wb = app.Workbooks().Open(path, false);
+  ASSERT_NE(wb, nullptr);
+  Worksheet* page = wb->Worksheets("作業指示書");
+  Worksheet* out = page->Copy(wb->Worksheets(1));
+  ASSERT_NE(out, nullptr);
+  const Value before = page->Cells(9, 1).Value()(1, 1);
+  ASSERT_FALSE(before.IsNull());
+  EXPECT_TRUE(page->Rows(1, 58).Copy() && out->Rows(59).Insert());
+  Array changed(1, 1);
+  changed(1, 1) = "変更後";
+  EXPECT_TRUE(page->Cells(9, 1).SetValue(changed));
+  EXPECT_TRUE(page->Rows(1, 58).Copy() && out->Rows(117).Insert());
+  app.SetCutCopyMode(false);
+  Array formula(1, 1);
+  formula(1, 1) = "=SUM(A130:A140)";
+  EXPECT_TRUE(out->Cells(3, 9).SetValue(formula));
+  EXPECT_TRUE(out->Rows(100, 101).Insert());
+  const Array a = out->Range("A1", "A176").Value();
+  EXPECT_EQ(a(9, 1).AsText(), before.AsText());
+  EXPECT_EQ(a(67, 1).AsText(), before.AsText());
+  EXPECT_EQ(a(127, 1).AsText(), "変更後");
+  EXPECT_TRUE(wb->Close(true));
+  EXPECT_NE(Part(path, "xl/worksheets/sheet3.xml").find("<f>SUM(A132:A142)</f>"),
+            std::string::npos);
+}
+
 TEST(XlsxRowsSheets, SheetNamesVisibilityAndDeletion) {
   TempDir dir;
   const std::string path = test::MakeFixture(dir.File("f.xlsx"));

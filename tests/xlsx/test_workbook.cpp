@@ -1,6 +1,8 @@
 // Opening, reading, writing and saving workbooks through the layer.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <ctime>
 #include <filesystem>
 
 #include "data/engine/errinfo.h"
@@ -115,6 +117,9 @@ TEST(XlsxWorkbook, UntouchedPartsStayByteIdentical) {
   EXPECT_EQ(FileBytes(src), srcBytes);  // the source is never written
   auto a = ZipEntries(src);
   auto b = ZipEntries(out);
+  // Untouched entries are copied still compressed, not deflated again.
+  auto rawA = ZipEntries(src, ZIP_FL_COMPRESSED);
+  auto rawB = ZipEntries(out, ZIP_FL_COMPRESSED);
   ASSERT_EQ(a.size(), b.size());
   for (const auto& [name, bytes] : a) {
     if (name == "xl/worksheets/sheet2.xml" || name == "xl/workbook.xml") {
@@ -127,8 +132,29 @@ TEST(XlsxWorkbook, UntouchedPartsStayByteIdentical) {
       EXPECT_EQ(b[name].find("</f><v>"), std::string::npos);
     } else {
       EXPECT_EQ(b[name], bytes) << name;
+      EXPECT_EQ(rawB[name], rawA[name]) << name;
     }
   }
+  // Changed parts come out deflated, with sizes and CRCs a strict reader
+  // accepts, and open again.
+  int err = 0;
+  zip_t* z = zip_open(out.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+  ASSERT_NE(z, nullptr);
+  zip_stat_t st;
+  ASSERT_EQ(zip_stat(z, "xl/worksheets/sheet2.xml", 0, &st), 0);
+  EXPECT_EQ(st.comp_method, ZIP_CM_DEFLATE);
+  EXPECT_LT(st.comp_size, st.size);
+  EXPECT_LT(std::abs(std::difftime(st.mtime, std::time(nullptr))), 86400.0);  // stamped at the save
+  zip_file_t* f = zip_fopen(z, "xl/worksheets/sheet2.xml", 0);
+  ASSERT_NE(f, nullptr);
+  std::string text(st.size + 1, '\0');
+  EXPECT_EQ(zip_fread(f, text.data(), text.size()), static_cast<zip_int64_t>(st.size));
+  EXPECT_EQ(zip_fclose(f), 0);  // the CRC matched
+  zip_discard(z);
+  Workbook* again = app.Workbooks().Open(out, true);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->Worksheets("Other")->Cells(2, 2).Value()(1, 1), Value(7.0));
+  EXPECT_TRUE(again->Close(false));
 }
 
 TEST(XlsxWorkbook, OpenFailuresAre1004) {
@@ -146,6 +172,37 @@ TEST(XlsxWorkbook, OpenFailuresAre1004) {
   auto noWorkbook = entries;
   noWorkbook.erase("xl/workbook.xml");
   test::WriteZip(dir.File("nowb.xlsx"), noWorkbook);
+  // A deflated part whose CRC no longer matches its bytes (in both headers:
+  // only the reader's own check after inflating can see it), and an
+  // encrypted part.
+  {
+    int err = 0;
+    zip_t* z = zip_open(good.c_str(), ZIP_RDONLY, &err);
+    ASSERT_NE(z, nullptr);
+    zip_stat_t st;
+    ASSERT_EQ(zip_stat(z, "xl/styles.xml", 0, &st), 0);
+    ASSERT_EQ(st.comp_method, ZIP_CM_DEFLATE);
+    zip_discard(z);
+    std::string bytes = goodBytes;
+    const std::string crc(reinterpret_cast<const char*>(&st.crc), 4);  // little-endian
+    int patched = 0;
+    for (size_t at = bytes.find(crc); at != std::string::npos; at = bytes.find(crc, at + 4)) {
+      bytes[at] = static_cast<char>(bytes[at] ^ 1);
+      ++patched;
+    }
+    ASSERT_EQ(patched, 2);
+    dir.Write("crc.xlsx", bytes);
+    z = zip_open(dir.File("encrypted.xlsx").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    for (const auto& [name, part] : entries) {
+      auto* src = zip_source_buffer(z, part.data(), part.size(), 0);
+      const zip_int64_t idx = zip_file_add(z, name.c_str(), src, 0);
+      if (name == "xl/workbook.xml") {
+        ASSERT_EQ(zip_file_set_encryption(z, idx, ZIP_EM_AES_256, "secret"), 0);
+      }
+    }
+    ASSERT_EQ(zip_close(z), 0);
+  }
   const char ole2[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 legacy";
   const std::string cases[] = {
       dir.File("missing.xlsx"),
@@ -156,6 +213,8 @@ TEST(XlsxWorkbook, OpenFailuresAre1004) {
       dir.File("doctype.xlsx"),
       dir.File("bomb.xlsx"),
       dir.File("nowb.xlsx"),
+      dir.File("crc.xlsx"),
+      dir.File("encrypted.xlsx"),
       dir.path().string(),
   };
   Application app;
