@@ -17,6 +17,7 @@
 #include "app/grid/grid.h"
 #include "app/widgets/tool_bar.h"
 #include "common/app_common.h"
+#include "common/hourglass.h"
 #include "common/screen_router.h"
 #include "common/services.h"
 #include "common/sub_main.h"
@@ -56,14 +57,6 @@ constexpr std::pair<int, double> kWidths[] = {{1, 9.58},  {2, 5.62}, {3, 12.58},
 // Note IDs of the safety master grow without bound; the code cell takes all
 // of them.
 constexpr double kMaxNoteId = 2147483647;
-
-class Hourglass {
- public:
-  Hourglass() { SetHourglass(1); }
-  ~Hourglass() { SetHourglass(0); }
-  Hourglass(const Hourglass&) = delete;
-  Hourglass& operator=(const Hourglass&) = delete;
-};
 
 void Address(Grid& g, int col, int col2, int row, int row2) {
   g.SetCol(col);

@@ -21,6 +21,7 @@
 #include "app/widgets/combo_box.h"
 #include "app/widgets/tool_bar.h"
 #include "common/app_common.h"
+#include "common/hourglass.h"
 #include "common/services.h"
 #include "common/sub_main.h"
 #include "data/app_sql.h"
@@ -49,14 +50,6 @@ const char* const kWires[] = {"赤", "青", "黄"};
 // arrow need.
 constexpr double kHanWidths[] = {16.75, 6.5, 2, 6.5, 2, 6.5, 2, 6.5, 5, 34.1, 10.86};
 constexpr double kGyoujiWidths[] = {18.75, 6.5, 2, 6.5, 2, 6.5, 2, 6.5, 48.25};
-
-class Hourglass {
- public:
-  Hourglass() { SetHourglass(1); }
-  ~Hourglass() { SetHourglass(0); }
-  Hourglass(const Hourglass&) = delete;
-  Hourglass& operator=(const Hourglass&) = delete;
-};
 
 QString Q(const std::string& s) {
   return QString::fromStdString(s);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "common/app_common.h"
+#include "common/hourglass.h"
 #include "common/services.h"
 #include "common/sub_main.h"
 #include "data/app_sql.h"
@@ -26,8 +27,6 @@ using engine::Value;
 using reports::ReadFailed;
 using reports::RunResult;
 using reports::Trimmed;
-
-using reports::Busy;
 
 namespace {
 
@@ -299,7 +298,7 @@ RunResult OutputReport(const std::string& from, const std::string& to, const Tou
                        const reports::ReportOptions& options, std::vector<std::string>& created) {
   RunResult r;
   {
-    Busy busy;
+    Hourglass busy;
     r = SetReportData(from, to, tou, options, created);
   }
   if (r != RunResult::Done) return r;

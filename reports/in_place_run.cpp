@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "common/app_common.h"
+#include "common/hourglass.h"
 #include "data/engine/errinfo.h"
 #include "reports/report_parts.h"
 
@@ -139,7 +140,7 @@ RunResult RunInPlace(const std::string& path, const InPlaceFill& fill) {
   }
   bool ok;
   {
-    Busy busy;
+    Hourglass busy;
     app.SetDisplayAlerts(false);
     ClearErr();
     ok = fill(*wb);

@@ -1,17 +1,8 @@
 #include "reports/report_parts.h"
 
-#include "common/app_common.h"
 #include "data/app_state.h"
 
 namespace korva::reports {
-
-Busy::Busy() {
-  SetHourglass(1);
-}
-
-Busy::~Busy() {
-  SetHourglass(0);
-}
 
 FormatCondition::FormatCondition(const std::vector<AppSql::SyoshikiCode>& codes, bool screenRule)
     : saved_(std::move(SyoshikiJoken)) {

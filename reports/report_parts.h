@@ -1,6 +1,6 @@
-// Small pieces several reports use while they fill: the busy pointer, the
-// listed-trades condition of the format a report prints, and a figure
-// that prints blank when it is 0.
+// Small pieces several reports use while they fill: the listed-trades
+// condition of the format a report prints, and a figure that prints blank
+// when it is 0.
 #pragma once
 
 #include <utility>
@@ -10,15 +10,6 @@
 #include "data/engine/value.h"
 
 namespace korva::reports {
-
-// The busy pointer while a report works, on every path.
-class Busy {
- public:
-  Busy();
-  ~Busy();
-  Busy(const Busy&) = delete;
-  Busy& operator=(const Busy&) = delete;
-};
 
 // The listed-trades condition built from the format a report prints, in
 // force while the object lives; the work log screen's own condition comes

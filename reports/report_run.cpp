@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "common/app_common.h"
+#include "common/hourglass.h"
 #include "common/services.h"
 #include "common/sub_main.h"
 #include "data/app_state.h"
@@ -110,7 +111,7 @@ RunResult RunReport(const RunShape& shape, const ReportOptions& options, const F
     return RunResult::Failed;
   }
   {
-    Busy busy;
+    Hourglass busy;
     app.SetDisplayAlerts(false);
     ClearErr();
     if (!fill(app, *wb)) {
@@ -133,7 +134,7 @@ RunResult RunReport(const RunShape& shape, const ReportOptions& options, const F
   std::string result = target.string();
   if (options.pdf) {
     const std::string pdf = PdfPath(result, options);
-    Busy busy;
+    Hourglass busy;
     if (!ConvertToPdf(result, pdf)) {
       DispError("PDFの作成に失敗しました.\rブックは '" + result + "' に保存されています.");
       return RunResult::Failed;

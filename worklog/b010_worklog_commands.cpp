@@ -8,6 +8,7 @@
 #include "app/grid/grid.h"
 #include "app/widgets/tool_bar.h"
 #include "common/app_common.h"
+#include "common/hourglass.h"
 #include "common/services.h"
 #include "common/sub_main.h"
 #include "data/app_sql.h"
@@ -51,15 +52,6 @@ bool IsKotei(int kou, int syoku) {
     if (k == kou && s == syoku) return true;
   return false;
 }
-
-// The busy pointer for the lifetime of a command step.
-class Hourglass {
- public:
-  Hourglass() { SetHourglass(1); }
-  ~Hourglass() { SetHourglass(0); }
-  Hourglass(const Hourglass&) = delete;
-  Hourglass& operator=(const Hourglass&) = delete;
-};
 
 AppSql::NisshiRow FromRenzoku(const engine::Recordset& rs, int 棟区分, const std::string& day) {
   AppSql::NisshiRow r;
