@@ -15,8 +15,10 @@ using engine::Value;
 using reports::ReadFailed;
 using reports::WriteFailed;
 
+using reports::FindTrade;
 using reports::FormatCondition;
 using reports::NonZero;
+using reports::Numbered;
 
 namespace {
 
@@ -25,24 +27,14 @@ constexpr const char* kLog = "作業日誌";
 constexpr int kFormatRows = 66;
 constexpr int kKanryouRow = 71;
 
-std::string N(const char* name, int n) {
-  return name + std::to_string(n);
-}
-
-// The period row of the trade (its own work type and trade code).
-bool FindTrade(Recordset& rs, int kou, int syoku) {
-  for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
-    if (rs.Long("工種CD") == kou && rs.Long("職種CD") == syoku) return true;
-  return false;
-}
-
 // Column F: the last floor, part and content of the four entries, the
 // entries separated by one blank.
 std::string WorkText(const Recordset& rs) {
   std::string text;
   for (int n = 1; n <= 4; ++n) {
     if (n > 1) text += " ";
-    text += rs.Text(N("階", n) + "L") + rs.Text(N("補足", n) + "L") + rs.Text(N("内容", n) + "L");
+    text += rs.Text(Numbered("階", n) + "L") + rs.Text(Numbered("補足", n) + "L") +
+            rs.Text(Numbered("内容", n) + "L");
   }
   return text;
 }

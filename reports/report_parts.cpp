@@ -23,4 +23,15 @@ engine::Value NonZero(const engine::Value& v) {
   return v.AsReal() != 0 ? v : engine::Value();
 }
 
+std::string Numbered(const char* name, int n) {
+  return name + std::to_string(n);
+}
+
+bool FindTrade(engine::Recordset& rs, int 工種CD, int 職種CD) {
+  for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+    if (rs.Long("工種CD") == 工種CD && rs.Long("職種CD") == 職種CD) return true;
+  rs.MoveFirst();
+  return false;
+}
+
 }  // namespace korva::reports

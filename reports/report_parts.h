@@ -3,6 +3,7 @@
 // when it is 0.
 #pragma once
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -29,5 +30,12 @@ class FormatCondition {
 
 // A figure, or nothing when it is 0.
 engine::Value NonZero(const engine::Value& v);
+
+// "<name><n>": the numbered columns of a log record ("階1" to "階4").
+std::string Numbered(const char* name, int n);
+
+// Moves to the first record with the trade's own work type and trade code;
+// on a miss the cursor is back on the first record.
+bool FindTrade(engine::Recordset& rs, int 工種CD, int 職種CD);
 
 }  // namespace korva::reports

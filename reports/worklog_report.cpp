@@ -16,8 +16,10 @@ using reports::ReadFailed;
 using reports::Trimmed;
 using reports::WriteFailed;
 
+using reports::FindTrade;
 using reports::FormatCondition;
 using reports::NonZero;
+using reports::Numbered;
 
 namespace {
 
@@ -26,37 +28,24 @@ constexpr const char* kLog = "作業日誌";
 constexpr int kFormatRows = 66;
 constexpr int kKanryouRow = 71;
 
-std::string N(const char* name, int n) {
-  return name + std::to_string(n);
-}
-
-// The first record of the day with the trade's codes.
-bool FindTrade(Recordset& rs, int kou, int syoku) {
-  rs.MoveFirst();
-  for (; !rs.Eof(); rs.MoveNext())
-    if (rs.Long("工種CD") == kou && rs.Long("職種CD") == syoku) return true;
-  rs.MoveFirst();
-  return false;
-}
-
 // Column F: " " + floor + part + content of every shown entry.
 std::string WorkText(const Recordset& rs) {
   std::string text;
   for (int n = 1; n <= 4; ++n) {
-    if (rs.Long(N("表示", n)) != 1) continue;
-    text += " " + Trimmed(rs.Text(N("階", n))) + Trimmed(rs.Text(N("補足", n))) +
-            Trimmed(rs.Text(N("内容", n)));
+    if (rs.Long(Numbered("表示", n)) != 1) continue;
+    text += " " + Trimmed(rs.Text(Numbered("階", n))) + Trimmed(rs.Text(Numbered("補足", n))) +
+            Trimmed(rs.Text(Numbered("内容", n)));
   }
   return text;
 }
 
 void FillDayInfo(xlsx::Array& b, const Recordset& rs) {
   for (int n = 1; n <= 10; ++n)
-    b(58 + n, 7) = rs.Text(N("メモ", n));
+    b(58 + n, 7) = rs.Text(Numbered("メモ", n));
   b(73, 5) = "本日の主な作業";
   std::string works;
   for (int n = 1; n <= 3; ++n) {
-    const std::string w = Trimmed(rs.Text(N("主な作業", n)));
+    const std::string w = Trimmed(rs.Text(Numbered("主な作業", n)));
     if (w.empty()) continue;
     works += (works.empty() ? "" : " ") + w;
   }
