@@ -13,6 +13,7 @@
 #include "common/app_paths.h"
 #include "common/services.h"
 #include "common/sub_main.h"
+#include "data/app_state.h"
 #include "data/start_up.h"
 #include "settings/f015_connection.h"
 
@@ -30,6 +31,16 @@ bool CheckProductFolder(const std::string& folder) {
   return true;
 }
 
+bool OfferConnectionScreen() {
+  if (Svc().MsgBox("作業所を開けませんでした.\r"
+                   "接続先の画面で作業所を選び直すか、バックアップから復元できます.\r"
+                   "接続先の画面を開きますか？",
+                   MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
+    return false;
+  F015_接続先::Display();
+  return DataDb.IsOpen() && MasterDb.IsOpen();
+}
+
 int Main(const std::function<void()>& registerScreens, std::chrono::milliseconds splashMinimum) {
   XlsExt = XlsExtFor(SpreadsheetVersion());
   QtServices services;
@@ -43,7 +54,9 @@ int Main(const std::function<void()>& registerScreens, std::chrono::milliseconds
     instance.OnActivate(ActivateForemostWindow);
     if (registerScreens) registerScreens();
     A000_スプラッシュ splash(splashMinimum);
-    if (splash.Display()) {
+    // A site that does not open can be chosen again or restored before the
+    // program gives up.
+    if (splash.Display() || OfferConnectionScreen()) {
       A010_初期メニュー::Display();
       StartDailyBackup();  // after the menu shows, beside it
       code = QApplication::exec();

@@ -1,11 +1,14 @@
 #include "data/site_backup.h"
 
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -152,13 +155,47 @@ void DayRange(const std::string& dataFile, std::string& first, std::string& last
   sqlite3_close(db);
 }
 
-void Prune(const fs::path& root, const std::string& keep) {
+// The name of this process's work folder for a backup: the host and the
+// process are in it, so two programs backing up one site (the program and
+// the command line) can tell their copies in progress apart.
+std::string Owner() {
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') std::strcpy(host, "localhost");
+  return std::to_string(::getpid()) + "@" + host;
+}
+
+std::string WorkFolderName(const std::string& stamp) {
+  return "." + stamp + "." + Owner() + ".part";
+}
+
+// A work folder left by a copy of this host's that no process is making any
+// more: this process's own (none is in progress while the lock is held) or
+// one whose process has ended. Work folders of other hosts, of live
+// processes and of unknown owners are left alone.
+bool IsLeftoverWorkFolder(const std::string& name) {
+  if (name.size() < 7 || name[0] != '.' || !name.ends_with(".part")) return false;
+  const std::string middle = name.substr(1, name.size() - 6);  // stamp.pid@host
+  const size_t dot = middle.find('.');
+  const size_t at = middle.find('@');
+  if (dot == std::string::npos || at == std::string::npos || at < dot) return false;
+  const std::string pidText = middle.substr(dot + 1, at - dot - 1);
+  const std::string host = middle.substr(at + 1);
+  if (pidText.empty() || pidText.find_first_not_of("0123456789") != std::string::npos) return false;
+  const std::string self = Owner();
+  if (host != self.substr(self.find('@') + 1)) return false;
+  const pid_t pid = static_cast<pid_t>(ToInt(pidText));
+  if (pid == ::getpid()) return true;
+  return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Deletes the backups the keeping rule no longer needs, older than the
+// verified backup `keep`; `spare` (the backup being restored) is never
+// deleted. Work folders left by ended copies go too.
+void Prune(const fs::path& root, const std::string& keep, const std::string& spare = {}) {
   std::vector<std::string> stamps;
   std::error_code ec;
   for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
-    // Work folders of copies that were cut off; none is in progress now.
-    if (name.size() > 6 && name[0] == '.' && name.ends_with(".part")) {
+    if (IsLeftoverWorkFolder(it->path().filename().string())) {
       std::error_code ec2;
       fs::remove_all(it->path(), ec2);
     }
@@ -166,14 +203,19 @@ void Prune(const fs::path& root, const std::string& keep) {
   for (const BackupInfo& b : ListBackups(root.parent_path().string()))
     stamps.push_back(b.stamp);
   for (const std::string& s : BackupsToPrune(stamps)) {
-    if (s >= keep) continue;  // only backups older than a newer verified one
+    if (s >= keep || s == spare) continue;  // only backups older than a newer verified one
     std::error_code ec2;
     fs::remove_all(root / s, ec2);
   }
 }
 
+// How a backup made before a restore differs: a copy that fails its check
+// is dropped (the restore deals with a damaged pair itself), and old backups
+// are pruned only after the exchange, when the restored one can be spared.
+enum class BackupUse { Keep, BeforeRestore };
+
 bool BackupLocked(engine::Database& data, engine::Database& master, const std::string& reason,
-                  BackupInfo* made, BackupClock::time_point now) {
+                  BackupInfo* made, BackupClock::time_point now, BackupUse use = BackupUse::Keep) {
   const std::string site = SiteFolderOf(data.Path());
   const fs::path root = BackupFolderOf(site);
   std::error_code ec;
@@ -183,29 +225,33 @@ bool BackupLocked(engine::Database& data, engine::Database& master, const std::s
                 ")");
   const std::string base = TimeText(now, "%Y%m%d-%H%M%S");
   std::string stamp = base;
-  for (int n = 2; fs::exists(root / stamp) || fs::exists(root / ("." + stamp + ".part")) ||
-                  fs::exists(root / ("rejected-" + stamp));
-       ++n)
-    stamp = base + "-" + std::to_string(n);
-  const fs::path work = root / ("." + stamp + ".part");
+  int n = 1;
+  auto taken = [&](const std::string& s) {
+    return fs::exists(root / s) || fs::exists(root / WorkFolderName(s)) ||
+           fs::exists(root / ("rejected-" + s));
+  };
+  while (taken(stamp))
+    stamp = base + "-" + std::to_string(++n);
+  const fs::path work = root / WorkFolderName(stamp);
   if (!fs::create_directory(work, ec) || ec)
     return Fail("バックアップのフォルダを作成できません: " + work.string() + " (" + ec.message() +
                 ")");
-  const std::string dataCopy = (work / kDataName).string();
-  const std::string masterCopy = (work / kMasterName).string();
-  if (!engine::BackupDatabase(data, dataCopy) || !engine::BackupDatabase(master, masterCopy)) {
+  auto dropWork = [&] {
     ErrInfo e = Err();
-    fs::remove_all(work, ec);
+    std::error_code ec2;
+    fs::remove_all(work, ec2);
     SetErr(e.number, e.description, e.source);
     return false;
-  }
+  };
+  const std::string dataCopy = (work / kDataName).string();
+  const std::string masterCopy = (work / kMasterName).string();
+  if (!engine::BackupDatabase(data, dataCopy) || !engine::BackupDatabase(master, masterCopy))
+    return dropWork();
   std::string problem;
   std::string which = kDataName;
   if (engine::CheckDatabaseFile(dataCopy, kDataTables, problem) &&
       (which = kMasterName, engine::CheckDatabaseFile(masterCopy, kMasterTables, problem))) {
     BackupInfo info;
-    info.stamp = stamp;
-    info.folder = (root / stamp).string();
     info.created = TimeText(now, "%Y/%m/%d %H:%M:%S");
     info.reason = reason;
     info.dataSize = FileSize(dataCopy);
@@ -217,22 +263,28 @@ bool BackupLocked(engine::Database& data, engine::Database& master, const std::s
       << "\nmaster.source=" << master.Path() << "\nmaster.size=" << info.masterSize
       << "\nmaster.digest=" << engine::FileDigest(masterCopy) << "\nfirst_day=" << info.firstDay
       << "\nlast_day=" << info.lastDay << "\nintegrity=ok\ncomplete=yes\n";
-    if (!engine::WriteFileSafely((work / kBackupManifest).string(), m.str()) ||
-        !engine::RenameNoReplace(work.string(), info.folder)) {
-      ErrInfo e = Err();
-      fs::remove_all(work, ec);
-      SetErr(e.number, e.description, e.source);
-      return false;
+    if (!engine::WriteFileSafely((work / kBackupManifest).string(), m.str())) return dropWork();
+    // Another program may have taken the stamp meanwhile: the next free one.
+    while (!engine::RenameNoReplace(work.string(), (root / stamp).string())) {
+      if (!fs::exists(root / stamp) || n > 100) return dropWork();
+      stamp = base + "-" + std::to_string(++n);
     }
+    info.stamp = stamp;
+    info.folder = (root / stamp).string();
     if (made) *made = info;
-    Prune(root, stamp);
+    if (use == BackupUse::Keep) Prune(root, stamp);
     return true;
+  }
+  const std::string why = "バックアップの検査に失敗しました: " + which + ": " + problem;
+  if (use == BackupUse::BeforeRestore) {
+    fs::remove_all(work, ec);
+    return Fail(why);
   }
   // Kept apart for a look, never counted as a backup.
   const fs::path rejected = root / ("rejected-" + stamp);
   (void)engine::WriteFileSafely((work / "problem.txt").string(), which + ": " + problem + "\n");
   if (!engine::RenameNoReplace(work.string(), rejected.string())) fs::remove_all(work, ec);
-  return Fail("バックアップの検査に失敗しました: " + which + ": " + problem);
+  return Fail(why);
 }
 
 // The exchange of a site's pair for a verified backup. `closeOld` closes the
@@ -266,9 +318,96 @@ bool Exchange(const std::string& dataPath, const std::string& masterPath, const 
   closeOld();
   // The marker commits the exchange: from here on an interruption is
   // completed by FinishPendingRestore, before here it is dropped.
-  if (!engine::WriteFileSafely(marker, dataPath + "\n" + masterPath + "\n")) return drop();
+  // It names the files by their names only: the exchange is completed on the
+  // pair it is given, wherever the site folder is by then.
+  if (!engine::WriteFileSafely(marker, fs::path(dataPath).filename().string() + "\n" +
+                                           fs::path(masterPath).filename().string() + "\n"))
+    return drop();
   Step(3);
   return FinishPendingRestore(dataPath, masterPath);
+}
+
+// Copies the pair's files (and a journal beside them) aside unchanged, as
+// <file>.damaged-<stamp>, for a look or a rescue later; the copies are
+// listed in `copies`. Nothing is left when a copy fails.
+bool SetAside(const std::vector<std::string>& files, std::vector<std::string>& copies) {
+  const std::string stamp = TimeText(BackupClock::now(), "%Y%m%d-%H%M%S");
+  std::string suffix = ".damaged-" + stamp;
+  for (int n = 2; std::any_of(files.begin(), files.end(),
+                              [&](const std::string& f) { return fs::exists(f + suffix); });
+       ++n)
+    suffix = ".damaged-" + stamp + "-" + std::to_string(n);
+  std::error_code ec;
+  for (const std::string& file : files) {
+    for (const auto& [from, to] : {std::pair{file, file + suffix},
+                                   std::pair{file + "-journal", file + suffix + "-journal"}}) {
+      if (!fs::exists(from, ec)) continue;
+      if (!engine::CopyFileSafely(from, to)) {
+        const ErrInfo e = Err();
+        for (const std::string& c : copies)
+          fs::remove(c, ec);
+        copies.clear();
+        SetErr(e.number, e.description, e.source);
+        return false;
+      }
+      copies.push_back(to);
+    }
+  }
+  return true;
+}
+
+// Before an exchange: a verified backup of the pair being replaced. When
+// that pair does not open or fails its check, its files are set aside
+// unchanged instead, so a damaged site can still be restored. Refuses (false,
+// recorded) when neither is possible or the files are in use elsewhere.
+// `open` says whether `data` and `master` already hold the pair.
+bool SecureCurrentPair(engine::Database& data, engine::Database& master,
+                       const std::string& dataPath, const std::string& masterPath, bool open,
+                       BackupInfo& made, RestoreResult& r) {
+  bool opened = open;
+  if (!opened) {
+    opened = data.Open(dataPath, true) && master.Open(masterPath, true);
+    if (!opened && engine::IsLockError(Err()))
+      return FailWith("現在のファイルは他のプログラムで使用中です");
+  }
+  if (opened &&
+      BackupLocked(data, master, "restore", &made, BackupClock::now(), BackupUse::BeforeRestore)) {
+    r.safetyBackup = made.folder;
+    return true;
+  }
+  const ErrInfo failed = Err();
+  std::string problem;
+  if (engine::CheckDatabaseFile(dataPath, kDataTables, problem)) {
+    if (engine::CheckDatabaseFile(masterPath, kMasterTables, problem)) {
+      // A sound pair that could not be backed up (a full disk, a folder that
+      // cannot be written): it is not replaced without a copy.
+      SetErr(failed.number, failed.description, failed.source);
+      return FailWith("現在のファイルをバックアップできません");
+    }
+    problem = std::string(kMasterName) + ": " + problem;
+  } else {
+    problem = std::string(kDataName) + ": " + problem;
+  }
+  r.damage = problem;
+  if (!SetAside({dataPath, masterPath}, r.setAside))
+    return FailWith("壊れた現在のファイルを退避できません");
+  return true;
+}
+
+// After an exchange: the backups the keeping rule drops go, now that the
+// pair replaced is a backup of its own; the one restored stays.
+void AfterExchange(const std::string& dataPath, const BackupInfo& restored, const BackupInfo& made,
+                   RestoreResult& r) {
+  std::error_code ec;
+  r.pending = fs::exists(fs::path(SiteFolderOf(dataPath)) / kRestoreMarker, ec);
+  if (!r.exchanged && !r.pending) {
+    // Not committed: the pair is as it was, its copies are not needed.
+    for (const std::string& copy : r.setAside)
+      fs::remove(copy, ec);
+    r.setAside.clear();
+  }
+  if (!made.stamp.empty())
+    Prune(BackupFolderOf(SiteFolderOf(dataPath)), made.stamp, restored.stamp);
 }
 
 struct Background {
@@ -402,13 +541,9 @@ bool FinishPendingRestore(const std::string& dataPath, const std::string& master
     fs::remove(masterPath + ".restore", ec);
     return true;
   }
-  std::vector<std::string> targets;
-  {
-    std::ifstream in(marker, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line))
-      if (!line.empty()) targets.push_back(line);
-  }
+  // The marker's own lines only name the files: a site folder moved since
+  // the exchange was committed is completed where it is now.
+  const std::vector<std::string> targets = {dataPath, masterPath};
   int step = 4;
   for (const std::string& target : targets) {
     if (fs::exists(target + ".restore", ec)) {
@@ -427,25 +562,31 @@ bool FinishPendingRestore(const std::string& dataPath, const std::string& master
 }
 
 bool RestoreSiteFiles(const std::string& dataPath, const std::string& masterPath,
-                      const std::string& backupFolder) {
+                      const std::string& backupFolder, RestoreResult* result) {
+  RestoreResult local;
+  RestoreResult& r = result ? *result : local;
+  r = RestoreResult{};
   std::lock_guard lock(BackupMutex());
   if (!FinishPendingRestore(dataPath, masterPath)) return false;
   BackupInfo info;
   std::string problem;
   if (!VerifyBackup(backupFolder, info, problem))
     return Fail("バックアップを復元できません: " + problem + " (" + backupFolder + ")");
+  BackupInfo made;
   {
     engine::Database data;
     engine::Database master;
-    if (!data.Open(dataPath, true) || !master.Open(masterPath, true))
-      return FailWith("現在のファイルを開けません");
-    if (!BackupLocked(data, master, "restore", nullptr, BackupClock::now()))
-      return FailWith("現在のファイルをバックアップできません");
+    if (!SecureCurrentPair(data, master, dataPath, masterPath, false, made, r)) return false;
   }
-  return Exchange(dataPath, masterPath, info, [] {});
+  r.exchanged = Exchange(dataPath, masterPath, info, [] {});
+  AfterExchange(dataPath, info, made, r);
+  return r.exchanged;
 }
 
-bool RestoreBackup(const std::string& backupFolder) {
+bool RestoreBackup(const std::string& backupFolder, RestoreResult* result) {
+  RestoreResult local;
+  RestoreResult& r = result ? *result : local;
+  r = RestoreResult{};
   WaitForBackgroundBackup();
   if (DbWorkspace.InTransaction()) return Fail("トランザクションの途中では復元できません");
   std::lock_guard lock(BackupMutex());
@@ -454,8 +595,8 @@ bool RestoreBackup(const std::string& backupFolder) {
   if (!VerifyBackup(backupFolder, info, problem))
     return Fail("バックアップを復元できません: " + problem + " (" + backupFolder + ")");
   if (!DataDb.IsOpen() || !MasterDb.IsOpen()) return Fail("データベースが開かれていません");
-  if (!BackupLocked(DataDb, MasterDb, "restore", nullptr, BackupClock::now()))
-    return FailWith("現在のファイルをバックアップできません");
+  BackupInfo made;
+  if (!SecureCurrentPair(DataDb, MasterDb, DataDbPath, MasterDbPath, true, made, r)) return false;
   engine::Database oldData;
   engine::Database oldMaster;
   auto closeOld = [&] {
@@ -465,19 +606,18 @@ bool RestoreBackup(const std::string& backupFolder) {
     oldMaster.Close();
     ClearSiteCaches();
   };
-  const bool exchanged = Exchange(DataDbPath, MasterDbPath, info, closeOld);
+  r.exchanged = Exchange(DataDbPath, MasterDbPath, info, closeOld);
   const ErrInfo e = Err();
+  AfterExchange(DataDbPath, info, made, r);
   // Exchanged or dropped, the files on disk are one whole pair: open it.
   // A committed exchange that could not be completed is finished at the next
   // start; until then no pair is opened.
-  std::error_code ec;
-  const bool pending = fs::exists(fs::path(SiteFolderOf(DataDbPath)) / kRestoreMarker, ec);
-  const bool reopened = DataDb.IsOpen() || (!pending && AppSql::OpenDB());
-  if (!exchanged) {
+  r.reopened = DataDb.IsOpen() || (!r.pending && AppSql::OpenDB());
+  if (!r.exchanged) {
     SetErr(e.number, e.description, e.source);
     return false;
   }
-  return reopened;
+  return r.reopened;  // OpenDB has recorded why not
 }
 
 void StartBackgroundBackup(const std::string& dataPath, const std::string& masterPath,

@@ -79,15 +79,31 @@ std::vector<std::string> BackupsToPrune(const std::vector<std::string>& stamps);
 bool NeedsDailyBackup(const std::string& siteFolder,
                       BackupClock::time_point now = BackupClock::now());
 
+// What a restore did, for the message that tells the user.
+struct RestoreResult {
+  bool exchanged = false;             // the site's files are now the backup's
+  bool reopened = false;              // RestoreBackup: the program has the restored pair open
+  bool pending = false;               // committed but not completed: finished before the next open
+  std::string safetyBackup;           // the backup of the pair that was replaced
+  std::vector<std::string> setAside;  // or, when that pair was damaged, its copies
+  std::string damage;                 // what was wrong with it
+};
+
 // Restores the backup over the program's open site: checks the backup,
-// backs up the current pair, exchanges both files and reopens them. On
-// failure records why; the open site is then the old pair, or (when the
-// exchange itself was cut short by the disk) none, never a mix.
-[[nodiscard]] bool RestoreBackup(const std::string& backupFolder);
-// The same for a site that the program has not open (the command line).
+// backs up the current pair (or, when that pair does not open or fails its
+// check, copies its files aside as <file>.damaged-<stamp>), exchanges both
+// files and reopens them. The backup restored is never pruned. On failure
+// records why; the open site is then the old pair, or (when the exchange
+// itself was cut short by the disk, or the restored pair does not open)
+// none, never a mix. `result` says what happened either way.
+[[nodiscard]] bool RestoreBackup(const std::string& backupFolder, RestoreResult* result = nullptr);
+// The same for a site that the program has not open (the command line, or
+// another site named in the connection screen).
 [[nodiscard]] bool RestoreSiteFiles(const std::string& dataPath, const std::string& masterPath,
-                                    const std::string& backupFolder);
-// Completes or drops an interrupted exchange of the site's pair. Returns
+                                    const std::string& backupFolder,
+                                    RestoreResult* result = nullptr);
+// Completes or drops an interrupted exchange of the given pair (whatever
+// folder the site was in when the exchange began). Returns
 // false (recorded) when a committed exchange cannot be completed; the site
 // must not be opened then.
 [[nodiscard]] bool FinishPendingRestore(const std::string& dataPath, const std::string& masterPath);

@@ -43,6 +43,21 @@ std::string MasterBeside(const std::string& dataPath) {
   return (fs::path(dataPath).parent_path() / kMasterFile).string();
 }
 
+// The site's name: the name of the folder its data file is in.
+std::string SiteName(const std::string& dataPath) {
+  return fs::path(SiteFolderOf(dataPath)).filename().string();
+}
+
+std::string Quoted(const std::string& dataPath) {
+  return "作業所「" + SiteName(dataPath) + "」";
+}
+
+// The site the program has open, for the messages that say so.
+std::string OpenSiteText() {
+  if (!DataDb.IsOpen()) return "開いている作業所はありません.";
+  return "開いている作業所は「" + SiteName(DataDbPath) + "」のままです.";
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
   return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
@@ -136,6 +151,8 @@ F015_接続先::F015_接続先(QWidget* parent)
     // The master always follows the data file's folder.
     ui_->txtMasterDB->setText(Q(MasterBeside(Text(text))));
     ui_->txtDataDB->setToolTip(text);
+    // The backups shown are those of the site named in the box.
+    FillBackups();
   });
   QObject::connect(ui_->cmdDataDB, &QPushButton::clicked, this, [this] { cmdDataDB_Click(); });
   QObject::connect(ui_->cmdNew, &QPushButton::clicked, this, [this] { cmdNew_Click(); });
@@ -157,13 +174,21 @@ void F015_接続先::Display(QWidget* parent) {
 }
 
 void F015_接続先::Form_Load() {
-  engine::Recordset rs;
-  if (!AppSql::SelSyokiSettei(rs) || rs.Eof()) {
-    ShowMsg("初期設定テーブルの読込に失敗しました.", MsgIcon::Error);
+  if (!DataDb.IsOpen()) {
+    // No site opened (a failed start): the paths the program was to open,
+    // so the clerk can restore that site or choose another.
+    ui_->txtDataDB->setText(Q(DataDbPath).trimmed());
   } else {
-    ui_->txtDataDB->setText(Q(rs.Field("日報ＤＢ名").AsText()).trimmed());
-    ui_->txtMasterDB->setText(Q(rs.Field("マスタＤＢ名").AsText()).trimmed());
-    rs.Close();
+    engine::Recordset rs;
+    if (!AppSql::SelSyokiSettei(rs) || rs.Eof()) {
+      ShowMsg("初期設定テーブルの読込に失敗しました.", MsgIcon::Error);
+    } else {
+      ui_->txtDataDB->setText(Q(rs.Field("日報ＤＢ名").AsText()).trimmed());
+      ui_->txtMasterDB->setText(Q(rs.Field("マスタＤＢ名").AsText()).trimmed());
+      rs.Close();
+      // A row never written names no site: the open one is the site here.
+      if (ui_->txtDataDB->text().isEmpty()) ui_->txtDataDB->setText(Q(DataDbPath));
+    }
   }
   changed_ = false;
   FillBackups();
@@ -174,9 +199,19 @@ void F015_接続先::SetDataPath(const QString& path) {
 }
 
 void F015_接続先::FillBackups() {
+  const std::string data = Text(ui_->txtDataDB->text());
+  const std::string site = data.empty() ? std::string() : SiteFolderOf(data);
+  if (site == listedSite_ && ui_->lstBackup->topLevelItemCount() > 0) return;
+  listedSite_ = site;
   ui_->lstBackup->clear();
-  if (DataDbPath.empty()) return;
-  for (const BackupInfo& b : ListBackups(SiteFolderOf(DataDbPath))) {
+  if (site.empty()) {
+    ui_->lblBackup->setText(QStringLiteral("作業所のバックアップ（接続先が指定されていません）"));
+    ui_->lblBackup->setToolTip({});
+    return;
+  }
+  ui_->lblBackup->setText(Q(Quoted(data) + "のバックアップ（検査済み）"));
+  ui_->lblBackup->setToolTip(Q(site));
+  for (const BackupInfo& b : ListBackups(site)) {
     QString range = b.firstDay.empty() ? QStringLiteral("（記録なし）")
                                        : Q(b.firstDay) + QStringLiteral(" ～ ") + Q(b.lastDay);
     auto* item = new QTreeWidgetItem(
@@ -194,7 +229,7 @@ void F015_接続先::cmdDataDB_Click() {
   std::string current = Text(ui_->txtDataDB->text());
   req.initialDir = current.empty() ? PathNoCase(ProductFolder(), "作業所")
                                    : fs::path(current).parent_path().string();
-  req.title = "Velkaの接続先の選択";
+  req.title = "Korvaplanの接続先の選択";
   req.filter = "作業所のﾌｫﾙﾀﾞｰ|Nippou.accdb";
   std::optional<std::string> chosen = Svc().FileDialog(req);
   if (!chosen || chosen->empty()) return;
@@ -230,17 +265,15 @@ void F015_接続先::cmdNew_Click() {
   const fs::path mst = PathNoCase(product, "MST");
   bool ok = engine::CopyFileSafely((mst / kDataFile).string(), (site / kDataFile).string());
   if (ok) {
-    std::string master = Text(ui_->txtMasterDB->text());
-    if (master.empty()) master = MasterDbPath;
     if (Svc().MsgBox("現在のﾏｽﾀｰを利用しますか？", MsgIcon::Question, MsgButtons::YesNo,
                      MsgAnswer::No) == MsgAnswer::Yes) {
-      // Copied page by page while it stays open: the current site stays in use.
-      if (MasterDb.IsOpen() && SameFile(master, MasterDbPath)) {
-        ok = engine::BackupDatabase(MasterDb, (site / kMasterFile).string());
+      // The open site's master, whatever the box names; copied page by page
+      // while it stays open, so the current site stays in use.
+      if (!MasterDb.IsOpen()) {
+        SetErr(0, "開いている作業所がないため、現在のﾏｽﾀｰは利用できません.", "F015_接続先");
+        ok = false;
       } else {
-        engine::Database other;
-        ok = other.Open(master, true) &&
-             engine::BackupDatabase(other, (site / kMasterFile).string());
+        ok = engine::BackupDatabase(MasterDb, (site / kMasterFile).string());
       }
     } else {
       ok = engine::CopyFileSafely((mst / kMasterFile).string(), (site / kMasterFile).string());
@@ -251,51 +284,102 @@ void F015_接続先::cmdNew_Click() {
     // Nothing half-made is left: the folder was made by this action.
     fs::remove_all(site, ec);
     ShowMsg(description, MsgIcon::Error);
+    return;
   }
+  ShowMsg(Quoted((site / kDataFile).string()) + "を作成しました.\r" + OpenSiteText() +
+              "\r切り替えるときは「参照」で新しい作業所の" + kDataFile + "を選んでください.",
+          MsgIcon::Information);
+}
+
+bool F015_接続先::NamesOpenSite(const std::string& data) const {
+  return DataDb.IsOpen() && MasterDb.IsOpen() && SameFile(data, DataDbPath) &&
+         SameFile(MasterBeside(data), MasterDbPath);
 }
 
 void F015_接続先::cmdBackup_Click() {
-  Svc().SetBusy(true);
-  const bool ok = BackupCurrentSite("manual");
-  Svc().SetBusy(false);
-  if (!ok) {
-    ShowMsg("バックアップに失敗しました.\r" + Err().description, MsgIcon::Error);
+  const std::string data = Text(ui_->txtDataDB->text());
+  if (data.empty()) {
+    ShowMsg("データファイルを指定してください.", MsgIcon::Information);
     return;
   }
+  Svc().SetBusy(true);
+  // The site named in the box, open or not.
+  const bool ok = NamesOpenSite(data) ? BackupCurrentSite("manual")
+                                      : BackupSiteFiles(data, MasterBeside(data), "manual");
+  Svc().SetBusy(false);
+  if (!ok) {
+    ShowMsg(Quoted(data) + "のバックアップに失敗しました.\r" + Err().description, MsgIcon::Error);
+    return;
+  }
+  listedSite_.clear();
   FillBackups();
 }
 
 void F015_接続先::cmdRestore_Click() {
+  const std::string data = Text(ui_->txtDataDB->text());
   QTreeWidgetItem* item = ui_->lstBackup->currentItem();
-  if (item == nullptr) {
+  if (data.empty() || item == nullptr) {
     ShowMsg("復元するバックアップを選択してください.", MsgIcon::Information);
     return;
   }
   const std::string folder = item->data(0, Qt::UserRole).toString().toStdString();
-  if (Svc().MsgBox(item->text(0).toStdString() +
-                       " のバックアップから復元します。\r"
-                       "現在のデータはバックアップしてから置き換えます。\rよろしいですか？",
+  // The backup chosen must be one of the named site's: never another's.
+  if (!SameFile(fs::path(folder).parent_path().string(), BackupFolderOf(SiteFolderOf(data)))) {
+    listedSite_.clear();
+    FillBackups();
+    ShowMsg("選択したバックアップは" + Quoted(data) + "のものではありません.\r選び直してください.",
+            MsgIcon::Error);
+    return;
+  }
+  const std::string site = Quoted(data);
+  const std::string created = item->text(0).toStdString();
+  if (Svc().MsgBox(site + "を " + created + " のバックアップから復元します。\r" +
+                       SiteFolderOf(data) +
+                       "\r現在のデータはバックアップしてから置き換えます。\rよろしいですか？",
                    MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
     return;
+  const bool open = NamesOpenSite(data);
+  RestoreResult r;
   Svc().SetBusy(true);
-  const bool ok = RestoreBackup(folder);
+  const bool ok =
+      open ? RestoreBackup(folder, &r) : RestoreSiteFiles(data, MasterBeside(data), folder, &r);
   const std::string description = Err().description;
   Svc().SetBusy(false);
-  if (!ok) {
-    ShowMsg("復元に失敗しました.\r" + description, MsgIcon::Error);
-  } else if (WriteStartSettings()) {
-    ShowMsg("復元しました.", MsgIcon::Information);
+  std::string text;
+  if (r.exchanged) {
+    text = site + "を " + created + " のバックアップから復元しました";
+    if (open && !r.reopened) {
+      text += "が、開けませんでした.\r" + description + "\r接続先を選び直してください.";
+    } else {
+      text += ".";
+      if (!r.setAside.empty()) {
+        text += "\r元のファイルは壊れていたため（" + r.damage + "）、次の名前で残しました.";
+        for (const std::string& copy : r.setAside)
+          text += "\r" + copy;
+      }
+      if (!open)
+        text += DataDb.IsOpen() ? "\r" + OpenSiteText() : "\r「閉じる」でこの作業所を開きます.";
+    }
+  } else if (r.pending) {
+    text = site + "の復元を完了できませんでした.\r" + description +
+           "\r次にこの作業所を開くときに完了します.";
+  } else {
+    text = "復元に失敗しました.\r" + description + "\r" + site + "のファイルは変更していません.";
   }
+  if (ok && open) (void)WriteStartSettings();  // the restored row names this site's files
+  ShowMsg(text, ok ? MsgIcon::Information : MsgIcon::Error);
+  listedSite_.clear();
   FillBackups();
 }
 
 bool F015_接続先::SwitchSite() {
-  if (!changed_) return true;
+  const bool wasOpen = DataDb.IsOpen() && MasterDb.IsOpen();
+  // With no site open (a failed start) the named site is opened even when
+  // the box was not changed.
+  if (!changed_ && (wasOpen || Text(ui_->txtDataDB->text()).empty())) return wasOpen;
   const std::string data = Text(ui_->txtDataDB->text());
   const std::string master = MasterBeside(data);
-  if (DataDb.IsOpen() && MasterDb.IsOpen() && SameFile(data, DataDbPath) &&
-      SameFile(master, MasterDbPath))
-    return true;  // the open site chosen again
+  if (NamesOpenSite(data)) return true;  // the open site chosen again
   std::string why;
   if (data.empty()) {
     why = "データファイルを指定してください.";
@@ -308,7 +392,7 @@ bool F015_接続先::SwitchSite() {
   }
   Svc().SetBusy(true);
   WaitForBackgroundBackup();
-  if (DataDb.IsOpen() && MasterDb.IsOpen() && !BackupCurrentSite("switch")) {
+  if (wasOpen && !BackupCurrentSite("switch")) {
     // The switch itself changes no file of the current site: it goes on.
     ShowMsg("現在の作業所のバックアップに失敗しました.\r" + Err().description, MsgIcon::Warning);
   }
@@ -328,6 +412,7 @@ bool F015_接続先::SwitchSite() {
   }
   held.Commit();
   ClearSiteCaches();
+  ShowMsg(Quoted(data) + (wasOpen ? "に切り替えました." : "を開きました."), MsgIcon::Information);
   return true;
 }
 

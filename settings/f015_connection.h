@@ -1,6 +1,7 @@
 // F015_接続先: the site the program works on. Chooses a site's data file
 // (its master beside it), switches both files at once, creates the folder
-// and files of a new site, and restores the site from its verified backups.
+// and files of a new site, and backs up and restores the site named in its
+// path box from that site's verified backups.
 #pragma once
 
 #include <QDialog>
@@ -28,8 +29,9 @@ class F015_接続先 : public QDialog {
   void cmdNew_Click();
   void cmdBackup_Click();
   void cmdRestore_Click();
-  // The closing steps: switches to the chosen pair when the path changed.
-  // True when the program now works on the chosen pair (or nothing changed).
+  // The closing steps: switches to the chosen pair when the path changed
+  // (or opens it when no site is open). True when the program now works on
+  // the chosen pair (or nothing changed on an open site).
   bool SwitchSite();
   // The controls are found by their names: txtDataDB, cmdDataDB, txtMasterDB
   // (hidden), cmdNew, cmdBackup, cmdRestore, lstBackup, cmdClose.
@@ -40,11 +42,15 @@ class F015_接続先 : public QDialog {
  private:
   void Form_Load();
   void SetDataPath(const QString& path);
+  // Lists the backups of the site named in the data path box.
   void FillBackups();
+  // True when `data` names the site the program has open.
+  bool NamesOpenSite(const std::string& data) const;
 
   std::unique_ptr<Ui::F015_接続先> ui_;
   bool changed_ = false;
   bool closing_ = false;
+  std::string listedSite_;  // the site folder whose backups are listed
 };
 
 // The first-start-of-day backup of the open site, started once the main menu

@@ -4,7 +4,9 @@
 //   korva-cli verify FILE|BACKUP_DIR...       integrity and table check, exit 1 on any fault
 //   korva-cli restore PRODUCT_DIR BACKUP_DIR  restore one of that site's backups
 //
-// Run restore with the program closed: the files are exchanged under it.
+// Run restore with the program closed: the files are exchanged under it. A
+// site whose files are damaged is restored too; its files are kept beside
+// the restored ones as <file>.damaged-<stamp>.
 #include "tools/cli_backup.h"
 
 #include <cstdio>
@@ -119,9 +121,18 @@ int Restore(const std::vector<std::string>& args) {
   if (got != want)
     return Fault("restore", "現在の作業所のバックアップではありません: " + args[1] + " (" +
                                 want.string() + ")");
-  if (!RestoreSiteFiles(data, master, args[1]))
+  RestoreResult r;
+  if (!RestoreSiteFiles(data, master, args[1], &r)) {
+    if (r.pending)
+      return Fault("restore", "復元を完了できませんでした. " + Err().description +
+                                  " (次にこの作業所を開くときに完了します)");
     return Fault("restore", "復元に失敗しました. " + Err().description);
+  }
   std::printf("restored: %s\n", args[1].c_str());
+  if (!r.safetyBackup.empty()) std::printf("replaced pair backed up: %s\n", r.safetyBackup.c_str());
+  if (!r.setAside.empty()) std::printf("damaged pair (%s) set aside:\n", r.damage.c_str());
+  for (const std::string& copy : r.setAside)
+    std::printf("  %s\n", copy.c_str());
   return 0;
 }
 

@@ -1,5 +1,6 @@
 // The connection screen: choosing a site's data file, switching both files
 // at once or not at all, creating a new site, and restoring a backup.
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -7,13 +8,17 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "app/a000_splash.h"
+#include "app/app_main.h"
 #include "common/ini_file.h"
 #include "data/app_sql.h"
 #include "data/app_sql_worklog.h"
+#include "data/engine/database.h"
 #include "data/site_backup.h"
 #include "data/start_up.h"
 #include "settings/f015_connection.h"
 #include "site_fixture.h"
+#include "support/modal.h"
 
 using namespace korva;
 using korva::test::SitesFixture;
@@ -79,7 +84,7 @@ class Connection : public SitesFixture {
 
 }  // namespace
 
-TEST_F(Connection, LoadShowsTheSettingsRowAndTheFileDialogAsWritten) {
+TEST_F(Connection, LoadShowsTheSettingsRowAndTheFileDialogNamesThisProduct) {
   ASSERT_TRUE(WriteStartSettings());
   auto s = Screen();
   EXPECT_EQ(s->windowTitle().toStdString(), "作業日報の接続先");
@@ -89,7 +94,7 @@ TEST_F(Connection, LoadShowsTheSettingsRowAndTheFileDialogAsWritten) {
   svc.QueueFile(std::nullopt);
   Button(*s, "cmdDataDB")->click();
   ASSERT_EQ(svc.FileRequests().size(), 1u);
-  EXPECT_EQ(svc.FileRequests()[0].title, "Velkaの接続先の選択");
+  EXPECT_EQ(svc.FileRequests()[0].title, "Korvaplanの接続先の選択");
   EXPECT_EQ(svc.FileRequests()[0].filter, "作業所のﾌｫﾙﾀﾞｰ|Nippou.accdb");
   EXPECT_EQ(svc.FileRequests()[0].initialDir, site);
   svc.QueueFile(other + "/Nippou.accdb");
@@ -135,7 +140,9 @@ TEST_F(Connection, SwitchingMovesHandlesPathsRowAndIniTogether) {
   svc.QueueFile(other + "/Nippou.accdb");
   Button(*s, "cmdDataDB")->click();
   QTest::keyClick(s.get(), Qt::Key_Escape);  // Escape closes like 閉じる
-  EXPECT_TRUE(svc.Texts().empty()) << svc.Texts()[0];
+  // The clerk is told which site is open now.
+  EXPECT_EQ(svc.Texts(), std::vector<std::string>{"作業所「駅前」に切り替えました."});
+  EXPECT_EQ(svc.Messages()[0].icon, MsgIcon::Information);
   EXPECT_EQ(DataDbPath, other + "/Nippou.accdb");
   EXPECT_EQ(MasterDbPath, other + "/Master.accdb");
   EXPECT_EQ(OpenMark(DataDb), 20);
@@ -223,8 +230,9 @@ TEST_F(Connection, ABackupThatFailsBeforeASwitchIsToldAndTheSwitchGoesOn) {
   std::ofstream(site + "/BACKUP") << "x";
   auto s = Screen();
   TypeAndClose(*s, other + "/Nippou.accdb");
-  ASSERT_EQ(svc.Texts().size(), 1u);
+  ASSERT_EQ(svc.Texts().size(), 2u);
   EXPECT_TRUE(svc.Texts()[0].starts_with("現在の作業所のバックアップに失敗しました."));
+  EXPECT_EQ(svc.Texts()[1], "作業所「駅前」に切り替えました.");
   EXPECT_EQ(OpenMark(DataDb), 20);
 }
 
@@ -286,7 +294,12 @@ TEST_F(Connection, NewSiteFromBlankFilesOrFromTheOpenMasterWhileItStaysOpen) {
   EXPECT_EQ(Mark(product + "/作業所/南口/Master.accdb"), 11);  // the current master
   EXPECT_EQ(MasterDb.Handle(), handle);                        // never closed
   EXPECT_TRUE(MasterDb.Execute("PRAGMA user_version=12"));
-  EXPECT_EQ(svc.Messages().size(), 4u);  // the questions only
+  // Each creation ends naming the new site and the one still open.
+  ASSERT_EQ(svc.Messages().size(), 6u);
+  EXPECT_EQ(svc.Texts()[2],
+            "作業所「北口」を作成しました.\r開いている作業所は「本町」のままです."
+            "\r切り替えるときは「参照」で新しい作業所のNippou.accdbを選んでください.");
+  EXPECT_TRUE(svc.Texts()[5].starts_with("作業所「南口」を作成しました.")) << svc.Texts()[5];
   // The new site is not selected.
   Button(*s, "cmdClose")->click();
   EXPECT_EQ(DataDbPath, site + "/Nippou.accdb");
@@ -321,7 +334,9 @@ TEST_F(Connection, TheScreenListsVerifiedBackupsAndRestoresOne) {
   EXPECT_EQ(OpenMark(DataDb), 30);
   svc.QueueAnswer(MsgAnswer::Yes);
   Button(*s, "cmdRestore")->click();
-  EXPECT_EQ(svc.Texts().back(), "復元しました.");
+  const std::string created = ListBackups(site).back().created;
+  EXPECT_EQ(svc.Texts().back(), "作業所「本町」を " + created + " のバックアップから復元しました.");
+  EXPECT_EQ(svc.Messages().back().title, "Korvaplan");
   EXPECT_EQ(OpenMark(DataDb), 10);
   EXPECT_EQ(OpenMark(MasterDb), 11);
   EXPECT_EQ(list->topLevelItemCount(), 2);  // with the pair it replaced
@@ -333,4 +348,125 @@ TEST_F(Connection, TheScreenListsVerifiedBackupsAndRestoresOne) {
   }
   Button(*s, "cmdClose")->click();
   EXPECT_EQ(DataDbPath, site + "/Nippou.accdb");
+}
+
+// The list, its heading, the question and the restore all belong to the
+// site named in the path box, which need not be the open one.
+TEST_F(Connection, TheBackupsShownAndRestoredAreThoseOfTheSiteNamed) {
+  ASSERT_TRUE(BackupCurrentSite("manual"));
+  BackupInfo eki;
+  ASSERT_TRUE(BackupSiteFiles(other + "/Nippou.accdb", other + "/Master.accdb", "daily", &eki));
+  SetMark(other + "/Nippou.accdb", 22);
+  SetMark(other + "/Master.accdb", 23);
+  auto s = Screen();
+  auto* list = s->findChild<QTreeWidget*>("lstBackup");
+  auto* heading = s->findChild<QLabel*>("lblBackup");
+  EXPECT_EQ(heading->text().toStdString(), "作業所「本町」のバックアップ（検査済み）");
+  QLineEdit* box = Box(*s, "txtDataDB");
+  box->selectAll();
+  Type(box, other + "/Nippou.accdb");
+  EXPECT_EQ(heading->text().toStdString(), "作業所「駅前」のバックアップ（検査済み）");
+  EXPECT_EQ(heading->toolTip().toStdString(), other);
+  ASSERT_EQ(list->topLevelItemCount(), 1);
+  EXPECT_EQ(list->topLevelItem(0)->data(0, Qt::UserRole).toString().toStdString(), eki.folder);
+  svc.QueueAnswer(MsgAnswer::Yes);
+  Button(*s, "cmdRestore")->click();
+  ASSERT_EQ(svc.Messages().size(), 2u);
+  EXPECT_TRUE(svc.Texts()[0].starts_with("作業所「駅前」を " + eki.created +
+                                         " のバックアップから復元します。\r" + other))
+      << svc.Texts()[0];
+  EXPECT_EQ(svc.Texts()[1],
+            "作業所「駅前」を " + eki.created +
+                " のバックアップから復元しました.\r開いている作業所は「本町」のままです.");
+  EXPECT_EQ(Mark(other + "/Nippou.accdb"), 20);
+  EXPECT_EQ(Mark(other + "/Master.accdb"), 21);
+  // The open site was not touched, nor backed up for it.
+  EXPECT_EQ(OpenMark(DataDb), 10);
+  EXPECT_EQ(OpenMark(MasterDb), 11);
+  EXPECT_EQ(DataDbPath, site + "/Nippou.accdb");
+  EXPECT_EQ(ListBackups(site).size(), 1u);
+  EXPECT_EQ(ListBackups(other).size(), 2u);  // 駅前's replaced pair
+  EXPECT_EQ(list->topLevelItemCount(), 2);
+}
+
+// Files exchanged but not opened again is not a failed restore: the message
+// says what was done and what was not.
+TEST_F(Connection, ARestoredPairThatDoesNotOpenIsToldAsSuch) {
+  ASSERT_TRUE(BackupCurrentSite("manual"));
+  auto s = Screen();
+  engine::Database locker;
+  SetRestoreStepHookForTest([&](int step) {
+    if (step != 6) return;
+    // Another program takes the restored data file before it is reopened.
+    ASSERT_TRUE(locker.Open(site + "/Nippou.accdb"));
+    ASSERT_TRUE(locker.Execute("BEGIN EXCLUSIVE"));
+  });
+  svc.QueueAnswer(MsgAnswer::Yes);
+  Button(*s, "cmdRestore")->click();
+  SetRestoreStepHookForTest(nullptr);
+  ASSERT_TRUE(locker.Execute("ROLLBACK"));
+  const std::string created = ListBackups(site).back().created;
+  ASSERT_GE(svc.Texts().size(), 2u);
+  const std::string told = svc.Texts().back();
+  EXPECT_TRUE(told.starts_with("作業所「本町」を " + created +
+                               " のバックアップから復元しましたが、開けませんでした.\r"))
+      << told;
+  EXPECT_EQ(told.find("復元に失敗しました"), std::string::npos) << told;
+  EXPECT_FALSE(DataDb.IsOpen());
+  EXPECT_EQ(Mark(site + "/Nippou.accdb"), 10);
+}
+
+TEST_F(Connection, NewSiteWithTheCurrentMasterCopiesTheOpenSitesMaster) {
+  auto s = Screen();
+  QLineEdit* box = Box(*s, "txtDataDB");
+  box->selectAll();
+  Type(box, other + "/Nippou.accdb");  // typed, not yet switched to
+  svc.QueueAnswer(MsgAnswer::Yes);
+  svc.QueueInput("東口");
+  svc.QueueAnswer(MsgAnswer::Yes);
+  Button(*s, "cmdNew")->click();
+  EXPECT_EQ(Mark(product + "/作業所/東口/Master.accdb"), 11);  // 本町's, not 駅前's
+}
+
+// A site that does not open at start-up can be restored from its backups
+// without a terminal: the connection screen is offered, shows that site,
+// and opens it once restored.
+TEST_F(Connection, AfterAFailedStartTheDamagedSiteIsRestoredAndOpened) {
+  ASSERT_TRUE(BackupCurrentSite("daily"));
+  CloseDatabases();
+  std::ofstream(site + "/Nippou.accdb") << std::string(8192, 'x');
+  svc.ClearMessages();
+  {
+    A000_スプラッシュ splash(std::chrono::milliseconds(0));
+    ASSERT_FALSE(splash.Display());
+  }
+  svc.ClearMessages();
+  svc.QueueAnswer(MsgAnswer::Yes);  // open the connection screen
+  std::string heading;
+  test::OnDialog<F015_接続先>([&](F015_接続先& f) {
+    EXPECT_EQ(Box(f, "txtDataDB")->text().toStdString(), site + "/Nippou.accdb");
+    heading = f.findChild<QLabel*>("lblBackup")->text().toStdString();
+    svc.QueueAnswer(MsgAnswer::Yes);  // restore
+    Button(f, "cmdRestore")->click();
+    Button(f, "cmdClose")->click();
+  });
+  ASSERT_TRUE(OfferConnectionScreen());
+  EXPECT_EQ(heading, "作業所「本町」のバックアップ（検査済み）");
+  EXPECT_EQ(OpenMark(DataDb), 10);
+  EXPECT_EQ(Ini("Data"), site + "/Nippou.accdb");
+  // The damaged file is kept, and the clerk was told where.
+  std::string damaged;
+  for (const auto& e : fs::directory_iterator(site))
+    if (e.path().filename().string().starts_with("Nippou.accdb.damaged-"))
+      damaged = e.path().string();
+  ASSERT_FALSE(damaged.empty());
+  EXPECT_EQ(ReadAll(damaged), std::string(8192, 'x'));
+  const std::vector<std::string> texts = svc.Texts();
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_EQ(svc.Messages()[0].defaultAnswer, MsgAnswer::No);
+  EXPECT_NE(texts[2].find(damaged), std::string::npos) << texts[2];
+  EXPECT_NE(texts[2].find("「閉じる」でこの作業所を開きます."), std::string::npos) << texts[2];
+  EXPECT_EQ(texts[3], "作業所「本町」を開きました.");
+  for (const auto& e : fs::directory_iterator(site + "/BACKUP"))
+    EXPECT_FALSE(e.path().filename().string().starts_with("rejected-"));
 }

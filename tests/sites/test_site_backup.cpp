@@ -8,6 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <set>
 
 #include "data/app_sql.h"
@@ -316,4 +318,213 @@ TEST_F(Backups, CommandLineBackupVerifyAndRestore) {
   EXPECT_EQ(Cli("restore " + Quote(product), &out), 2);
   EXPECT_EQ(Cli("backup " + Quote(product + "/none"), &out), 1);
   EXPECT_NE(out.find("製品フォルダが見つかりません"), std::string::npos) << out;
+}
+
+// ---- Restores that must not lose what they restore or what they replace ----
+
+namespace {
+
+class Restores : public Backups {
+ public:
+  // A verified backup of the open pair, moved to an older stamp.
+  std::string Aged(const std::string& stamp) {
+    BackupInfo made = Make();
+    const std::string folder = site + "/BACKUP/" + stamp;
+    fs::rename(made.folder, folder);
+    return folder;
+  }
+  static std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Files of the site folder whose names hold `part`.
+  std::vector<std::string> Named(const std::string& folder, const std::string& part) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+      if (it->path().filename().string().find(part) != std::string::npos)
+        out.push_back(it->path().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+}  // namespace
+
+// The backup made of the replaced pair is the first of its day, so the
+// keeping rule would drop the older of two backups of an earlier day: the
+// very one being restored.
+TEST_F(Restores, TheOlderOfTwoBackupsOfAnEarlierDayIsRestoredAndKept) {
+  for (const bool program : {true, false}) {
+    SCOPED_TRACE(program ? "program" : "korva-cli");
+    fs::remove_all(site + "/BACKUP");
+    if (!DataDb.IsOpen()) {
+      ASSERT_TRUE(AppSql::OpenDB());
+    }
+    SetOpenMarks(10, 11);
+    const std::string older = Aged("20230105-090000");
+    SetOpenMarks(12, 13);
+    const std::string newer = Aged("20230105-170000");
+    SetOpenMarks(30, 31);
+    if (program) {
+      ASSERT_TRUE(RestoreBackup(older)) << Err().description;
+      EXPECT_EQ(OpenMark(DataDb), 10);
+    } else {
+      DataDb.Close();
+      MasterDb.Close();
+      std::string out;
+      ASSERT_EQ(Cli("restore " + Quote(product) + " " + Quote(older), &out), 0) << out;
+    }
+    EXPECT_EQ(Mark(site + "/Nippou.accdb"), 10);
+    EXPECT_EQ(Mark(site + "/Master.accdb"), 11);
+    // Kept beside the newest of its day, which the keeping rule keeps anyway.
+    auto list = ListBackups(site);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].reason, "restore");
+    EXPECT_EQ(list[1].folder, newer);
+    EXPECT_EQ(list[2].folder, older);
+  }
+}
+
+// A site whose pair does not open or fails its check is the site that most
+// needs its backup: its files are set aside unchanged and the restore goes on.
+TEST_F(Restores, ADamagedSiteIsSetAsideAndRestored) {
+  const std::string backup = Aged("20230105-090000");
+  struct Case {
+    const char* what;
+    bool open;  // restored over the program's open pair
+    std::function<void(Restores&)> damage;
+    std::vector<std::string> setAside;  // file names copied aside
+  };
+  const std::vector<Case> cases = {
+      {"data file overwritten",
+       false,
+       [](Restores& t) { std::ofstream(t.site + "/Nippou.accdb") << std::string(8192, 'x'); },
+       {"Master.accdb", "Nippou.accdb"}},
+      {"data file gone",
+       false,
+       [](Restores& t) { fs::remove(t.site + "/Nippou.accdb"); },
+       {"Master.accdb"}},
+      {"open master without its format table",
+       true,
+       [](Restores&) { ASSERT_TRUE(MasterDb.Execute("DROP TABLE [作業日誌書式]")); },
+       {"Master.accdb", "Nippou.accdb"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& f : Named(site, ".damaged-"))
+      fs::remove(f);
+    if (!DataDb.IsOpen()) {
+      ASSERT_TRUE(AppSql::OpenDB());
+    }
+    SetOpenMarks(30, 31);
+    if (!c.open) {
+      DataDb.Close();
+      MasterDb.Close();
+    }
+    c.damage(*this);
+    std::map<std::string, std::string> before;
+    for (const char* f : {"Nippou.accdb", "Master.accdb"})
+      if (fs::exists(site + "/" + f)) before[f] = Bytes(site + "/" + f);
+    RestoreResult r;
+    ASSERT_TRUE(c.open
+                    ? RestoreBackup(backup, &r)
+                    : RestoreSiteFiles(site + "/Nippou.accdb", site + "/Master.accdb", backup, &r))
+        << Err().description;
+    EXPECT_TRUE(r.exchanged);
+    EXPECT_TRUE(r.safetyBackup.empty());
+    EXPECT_FALSE(r.damage.empty());
+    EXPECT_EQ(Mark(site + "/Nippou.accdb"), 10);
+    EXPECT_EQ(Mark(site + "/Master.accdb"), 11);
+    if (c.open) {
+      EXPECT_EQ(OpenMark(MasterDb), 11);
+    }
+    // Each copy aside is the damaged file as it was.
+    std::vector<std::string> copies = r.setAside;
+    std::sort(copies.begin(), copies.end());
+    EXPECT_EQ(copies, Named(site, ".damaged-"));
+    ASSERT_EQ(copies.size(), c.setAside.size());
+    for (size_t i = 0; i < copies.size(); ++i) {
+      EXPECT_TRUE(fs::path(copies[i]).filename().string().starts_with(c.setAside[i] + ".damaged-"));
+      EXPECT_EQ(Bytes(copies[i]), before[c.setAside[i]]);
+    }
+    EXPECT_TRUE(Named(site + "/BACKUP", "rejected-").empty());
+    EXPECT_TRUE(fs::exists(backup));
+  }
+}
+
+// A refused restore of a damaged site changes nothing and leaves nothing.
+TEST_F(Restores, ARefusedRestoreOfADamagedSiteLeavesNoLitter) {
+  const std::string backup = Aged("20230105-090000");
+  DataDb.Close();
+  MasterDb.Close();
+  std::ofstream(site + "/Nippou.accdb") << std::string(8192, 'x');
+  const std::string damaged = Bytes(site + "/Nippou.accdb");
+  fs::resize_file(backup + "/Master.accdb", fs::file_size(backup + "/Master.accdb") / 2);
+  std::string out;
+  EXPECT_EQ(Cli("restore " + Quote(product) + " " + Quote(backup), &out), 1);
+  EXPECT_NE(out.find("復元に失敗しました"), std::string::npos) << out;
+  EXPECT_EQ(Bytes(site + "/Nippou.accdb"), damaged);
+  EXPECT_TRUE(Named(site, ".damaged-").empty());
+  EXPECT_TRUE(Named(site, ".restore").empty());
+  EXPECT_TRUE(Named(site + "/BACKUP", "rejected-").empty());
+}
+
+// An exchange committed before the site folder was moved is completed on the
+// pair where it is now, not on the paths it began with.
+TEST_F(Restores, AnInterruptedRestoreOfAMovedSiteCompletesWhereTheSiteIsNow) {
+  const std::string backup = Aged("20230105-090000");
+  SetOpenMarks(30, 31);
+  DataDb.Close();
+  MasterDb.Close();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SetRestoreStepHookForTest([](int at) {
+      if (at == 3) raise(SIGKILL);  // just after the commit
+    });
+    _exit(RestoreSiteFiles(site + "/Nippou.accdb", site + "/Master.accdb", backup) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const std::string moved = product + "/作業所/本町（移動）";
+  fs::rename(site, moved);
+  ASSERT_TRUE(FinishPendingRestore(moved + "/Nippou.accdb", moved + "/Master.accdb"))
+      << Err().description;
+  EXPECT_EQ(Mark(moved + "/Nippou.accdb"), 10);
+  EXPECT_EQ(Mark(moved + "/Master.accdb"), 11);
+  EXPECT_FALSE(fs::exists(moved + "/RESTORE.pending"));
+  EXPECT_TRUE(Named(moved, ".restore").empty());
+  EXPECT_FALSE(fs::exists(site));
+}
+
+// The work folder of a copy in progress belongs to its process: a backup
+// removes only those of its own and of ended processes on this host.
+TEST_F(Restores, ABackupRemovesOnlyWorkFoldersNoOtherProcessIsUsing) {
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  pid_t ended = fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) _exit(0);
+  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  auto work = [&](pid_t pid, const std::string& h) {
+    const std::string folder =
+        site + "/BACKUP/.20240101-080000." + std::to_string(pid) + "@" + h + ".part";
+    fs::create_directories(folder);
+    std::ofstream(folder + "/Nippou.accdb.part") << "copy in progress";
+    return folder;
+  };
+  const std::string running = work(getppid(), host);     // another live program here
+  const std::string remote = work(ended, "other-host");  // a program on another machine
+  const std::string unnamed = site + "/BACKUP/.20240101-080000.part";
+  fs::create_directories(unnamed);
+  const std::string mine = work(getpid(), host);
+  const std::string dead = work(ended, host);
+  Make();
+  EXPECT_TRUE(fs::exists(running + "/Nippou.accdb.part"));
+  EXPECT_TRUE(fs::exists(remote + "/Nippou.accdb.part"));
+  EXPECT_TRUE(fs::exists(unnamed));
+  EXPECT_FALSE(fs::exists(mine));
+  EXPECT_FALSE(fs::exists(dead));
 }
