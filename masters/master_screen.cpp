@@ -31,6 +31,13 @@ QString RefusedLong() {
   return QStringLiteral("入力できるのは%1文字までです.").arg(kMaxText);
 }
 
+QString RefusedWide(int cols) {
+  return QStringLiteral("ここに貼り付けられるのは%1列までです.").arg(cols);
+}
+
+// The name or phrase of a record: the first column on every screen.
+constexpr int kNameCol = 1;
+
 QAbstractItemView* ViewOf(const Grid& sp) {
   return qobject_cast<QAbstractItemView*>(sp.focusProxy());
 }
@@ -80,7 +87,8 @@ void MasterScreen::BuildMenus() {
   mnuEdit_->setShortcut(QKeySequence(Qt::Key_Insert));
   mnuEditDel_ = mnuEditIns_->addAction(QStringLiteral("行削除(&D)"));
   mnuEditDel_->setObjectName(QStringLiteral("mnuEditDel"));
-  mnuEditDel_->setShortcut(QKeySequence(Qt::Key_Delete));
+  // No key: Delete empties the cell, as on every other grid. A record goes
+  // only through the menu.
   if (layout() != nullptr) layout()->setMenuBar(menuBar_);
   QObject::connect(mnuFileClose_, &QAction::triggered, this, [this] { reject(); });
   QObject::connect(mnuEdit_, &QAction::triggered, this, [this] { InsertRowCmd(); });
@@ -145,6 +153,7 @@ void MasterScreen::OnSelector(int index) {
   // The edit in progress belongs to the entry listed so far: save it there.
   FinishEdit();
   if (closed_) return;
+  ClearRefusal();
   listed_ = index;
   (void)Relist(0, false);
 }
@@ -168,10 +177,12 @@ void MasterScreen::Fill(const std::vector<std::vector<std::string>>& rows, int e
   sp.SetMaxRows(0);
   const int n = static_cast<int>(rows.size());
   sp.SetMaxRows(n > 0 ? n : emptyRows);
+  storedNames_.clear();
   for (int r = 1; r <= n; ++r) {
     const auto& cells = rows[r - 1];
     for (int c = 1; c <= static_cast<int>(cells.size()); ++c)
       (void)sp.SetText(c, r, cells[c - 1]);
+    if (const long key = KeyOf(r); key != 0) storedNames_[key] = sp.GetText(kNameCol, r);
   }
   if (n == 0 && emptyRows == 1) PrepareNewRow(1);
   sp.SetReDraw(true);
@@ -208,6 +219,10 @@ void MasterScreen::OnChange(int row) {
 bool MasterScreen::SaveRow(int row) {
   if (row == 0) row = sp_->ActiveRow();
   if (row < 1 || row > sp_->MaxRows()) return false;
+  if (sp_->GetText(kNameCol, row).trimmed().isEmpty()) {
+    RefuseNameless(row);
+    return false;
+  }
   if (!TransAlive()) return false;
   const long key = KeyOf(row);
   if (key == 0) {
@@ -225,8 +240,32 @@ bool MasterScreen::SaveRow(int row) {
     CheckTransAfterFailure();
     return false;
   }
+  storedNames_[key] = sp_->GetText(kNameCol, row);
   changed_ = true;
   return true;
+}
+
+void MasterScreen::RefuseNameless(int row) {
+  // A record without its name would show as an empty entry in every list
+  // that offers it.
+  Grid& sp = *sp_;
+  if (const long key = KeyOf(row); key != 0) {
+    // A stored record keeps its name; the cell shows it again.
+    const auto stored = storedNames_.find(key);
+    (void)sp.SetText(kNameCol, row, stored != storedNames_.end() ? stored->second : QString());
+  } else if (!nameAsked_) {
+    // A new record: the cursor goes where the name is missing (the first
+    // such row of a paste).
+    nameAsked_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { nameAsked_ = false; }, Qt::QueuedConnection);
+    sp.SetActiveCell(kNameCol, row);
+  }
+  QAbstractItemView* view = ViewOf(sp);
+  const QRect cell = view->visualRect(view->model()->index(row - 1, kNameCol - 1));
+  ShowRefusal(
+      QString::fromUtf8(columns_[kNameCol - 1].header) + QStringLiteral("を入力してください."),
+      view->viewport()->mapToGlobal(cell.bottomLeft()));
 }
 
 bool MasterScreen::Relist(int savedRow, bool carry) {
@@ -349,20 +388,43 @@ void MasterScreen::AfterNewRow(int) {}
 void MasterScreen::InsertRowCmd() {
   FinishEdit();
   if (closed_) return;
+  ClearRefusal();
   Grid& sp = *sp_;
   const int row = std::clamp(sp.ActiveRow(), 1, sp.MaxRows() + 1);
-  const int col = std::max(1, sp.ActiveCol());
-  filling_ = true;
-  sp.SetReDraw(false);
-  sp.SetMaxRows(sp.MaxRows() + 1);
-  sp.SetRow(row);
-  sp.InsertRow();
-  PrepareNewRow(row);
-  sp.SetReDraw(true);
-  filling_ = false;
-  sp.SetActiveCell(col, row);
+  AddNewRows(row, 1);
+  // A new record begins with its name.
+  sp.SetActiveCell(kNameCol, row);
   sp.setFocus();
   AfterNewRow(row);
+}
+
+void MasterScreen::MakeRoomForRows(int lines) {
+  // Several pasted rows are new records: they go into new rows at the
+  // cursor (empty rows not stored yet are used first), never over stored
+  // records, and none of them falls off the end of the grid.
+  Grid& sp = *sp_;
+  const int row = std::clamp(sp.ActiveRow(), 1, std::max(1, sp.MaxRows()));
+  const int col = std::max(1, sp.ActiveCol());
+  int free = 0;
+  while (free < lines && row + free <= sp.MaxRows() && KeyOf(row + free) == 0 &&
+         RowIsBlank(row + free))
+    ++free;
+  if (free < lines) AddNewRows(row + free, lines - free);
+  sp.SetActiveCell(col, row);
+}
+
+void MasterScreen::AddNewRows(int at, int count) {
+  Grid& sp = *sp_;
+  filling_ = true;
+  sp.SetReDraw(false);
+  sp.SetMaxRows(sp.MaxRows() + count);
+  for (int r = at; r < at + count; ++r) {
+    sp.SetRow(r);
+    sp.InsertRow();
+    PrepareNewRow(r);
+  }
+  sp.SetReDraw(true);
+  filling_ = false;
 }
 
 bool MasterScreen::RunDelete(const std::function<bool()>& statement) {
@@ -376,6 +438,7 @@ bool MasterScreen::RunDelete(const std::function<bool()>& statement) {
 void MasterScreen::DeleteRowCmd() {
   FinishEdit();
   if (closed_) return;
+  ClearRefusal();
   Grid& sp = *sp_;
   const int row = sp.ActiveRow();
   const int col = std::max(1, sp.ActiveCol());
@@ -463,12 +526,20 @@ void MasterScreen::reject() {
 
 // ------------------------------------------------------------ grid habits
 
-bool MasterScreen::PasteFits() {
-  const auto rows = grid::FromTabText(QString::fromStdString(Svc().ClipboardText()));
-  for (const QStringList& line : rows)
-    for (const QString& text : line)
-      if (text.size() > kMaxText) return false;
-  return true;
+QString MasterScreen::PasteRefusal(const std::vector<QStringList>& lines) const {
+  // Visible columns from the cursor to the right edge.
+  int cols = 0;
+  for (int c = std::max(1, sp_->ActiveCol()); c <= static_cast<int>(columns_.size()); ++c)
+    if (columns_[c - 1].width > 0) ++cols;
+  for (const QStringList& line : lines) {
+    for (int i = 0; i < line.size(); ++i) {
+      // A cut text would be stored as if it were typed.
+      if (line[i].size() > kMaxText) return RefusedLong();
+      // Texts past the last column would be dropped without a word.
+      if (i >= cols && !line[i].isEmpty()) return RefusedWide(cols);
+    }
+  }
+  return {};
 }
 
 void MasterScreen::ShowRefusal(const QString& text, const QPoint& at) {
@@ -476,16 +547,29 @@ void MasterScreen::ShowRefusal(const QString& text, const QPoint& at) {
   QToolTip::showText(at, text, ViewOf(*sp_));
 }
 
+void MasterScreen::ClearRefusal() {
+  if (refusal_.isEmpty()) return;
+  if (QToolTip::isVisible() && QToolTip::text() == refusal_) QToolTip::hideText();
+  refusal_.clear();
+}
+
 bool MasterScreen::eventFilter(QObject* watched, QEvent* event) {
   QAbstractItemView* view = sp_ != nullptr ? ViewOf(*sp_) : nullptr;
   if (view == nullptr) return QDialog::eventFilter(watched, event);
   if (watched == view && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->matches(QKeySequence::Paste) && !PasteFits()) {
-      // Refused whole: a cut text would be stored as if it were typed.
-      const QRect cell = view->visualRect(view->currentIndex());
-      ShowRefusal(RefusedLong(), view->viewport()->mapToGlobal(cell.bottomLeft()));
-      return true;
+    if (key->matches(QKeySequence::Paste)) {
+      const auto lines = grid::FromTabText(QString::fromStdString(Svc().ClipboardText()));
+      if (const QString why = PasteRefusal(lines); !why.isEmpty()) {
+        // Refused whole: the cells keep their texts.
+        const QRect cell = view->visualRect(view->currentIndex());
+        ShowRefusal(why, view->viewport()->mapToGlobal(cell.bottomLeft()));
+        return true;
+      }
+      ClearRefusal();
+      if (lines.size() > 1) MakeRoomForRows(static_cast<int>(lines.size()));
+    } else if (key->key() == Qt::Key_Delete) {
+      ClearRefusal();
     }
   }
   if (watched == view->viewport()) {
@@ -497,9 +581,16 @@ bool MasterScreen::eventFilter(QObject* watched, QEvent* event) {
             edit != nullptr && !edit->property("korvaRefusal").toBool()) {
           edit->setProperty("korvaRefusal", true);
           QObject::connect(edit, &QLineEdit::inputRejected, this, [this, edit] {
-            if (edit->maxLength() < 32767)
-              ShowRefusal(RefusedLong(), edit->mapToGlobal(QPoint(0, edit->height())));
+            if (edit->maxLength() >= 32767) return;
+            // Shown after the part that fitted went in: that part is no
+            // correction of this refusal.
+            const QPoint at = edit->mapToGlobal(QPoint(0, edit->height()));
+            QMetaObject::invokeMethod(
+                this, [this, at] { ShowRefusal(RefusedLong(), at); }, Qt::QueuedConnection);
           });
+          // A key taken after a refusal corrects the input: the
+          // explanation goes.
+          QObject::connect(edit, &QLineEdit::textEdited, this, [this] { ClearRefusal(); });
         }
         break;
       }

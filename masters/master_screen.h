@@ -12,8 +12,10 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,7 +62,9 @@ class MasterScreen : public QDialog {
   bool Confirmed() const { return confirmed_; }
   // True once the screen closed (committed, rolled back or given up).
   bool Closed() const { return closed_; }
-  // The explanation last shown at a cell for refused input ("" when none).
+  // The explanation last shown at a cell for refused input; "" when none or
+  // once the input was corrected (a key taken, a paste or Delete accepted,
+  // a row inserted or deleted, another selector entry).
   const QString& Refusal() const { return refusal_; }
 
   Grid& Sheet() const { return *sp_; }
@@ -110,7 +114,8 @@ class MasterScreen : public QDialog {
   void OnSelector(int index);
 
   // The save operation: stores the grid row (0 = the active row); true when
-  // stored.
+  // stored. A row without its name (column 1) is not stored: the refusal is
+  // explained at the name cell, and a stored record shows its name again.
   bool SaveRow(int row);
   // Runs a delete statement inside the transaction; shows the delete message
   // on failure.
@@ -153,9 +158,16 @@ class MasterScreen : public QDialog {
   // Closes the screen; a transaction still open is rolled back.
   void CloseNow();
   bool RowIsBlank(int row) const;
+  void RefuseNameless(int row);
   bool QueryClose();
-  bool PasteFits();
+  // Why a paste of `lines` at the cursor is refused ("" when it fits).
+  QString PasteRefusal(const std::vector<QStringList>& lines) const;
+  // Gives a paste of several lines new rows at the cursor.
+  void MakeRoomForRows(int lines);
+  // Inserts `count` rows not stored yet before row `at`.
+  void AddNewRows(int at, int count);
   void ShowRefusal(const QString& text, const QPoint& at);
+  void ClearRefusal();
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void FitWidestColumn();
@@ -172,6 +184,10 @@ class MasterScreen : public QDialog {
   bool transOpen_ = false;
   bool filling_ = false;
   QString refusal_;
+  // The name each stored record had when listed or last stored.
+  std::map<long, QString> storedNames_;
+  // A missing name already took the cursor in this round of changes.
+  bool nameAsked_ = false;
   // Where the rows of the grid went when the list was read again, for the
   // changes the grid reported before (old row -> new row, 0 = gone).
   std::vector<int> moved_;
