@@ -83,7 +83,9 @@ TEST_F(ScreenshotTest, OpensWithinA1366x768Laptop) {
   EXPECT_GE(rowsShown(s.spTou()), s.spTou()->MaxRows());
   s.tabSettei()->SetCurrentTab(F010_初期設定::kSyoshiki);
   EXPECT_GE(rowsShown(s.spSyoshiki()), s.spSyoshiki()->MaxRows());
-  // Where the window opens on a laptop and on a desktop screen.
+  // Where the window opens, on its first tab, on a laptop and on a desktop
+  // screen.
+  s.tabSettei()->SetCurrentTab(F010_初期設定::kGaiyou);
   const QImage window = s.grab().toImage();
   for (const QSize screen : {QSize(1366, 768), QSize(1920, 1080)}) {
     QImage desktop(screen, QImage::Format_RGB32);
