@@ -36,7 +36,10 @@ bool A020_棟選択::Load() {
   }
   ui_->lstTou->clear();
   for (; !rs.Eof(); rs.MoveNext()) {
-    auto* item = new QListWidgetItem(QString::fromStdString(rs.Text("棟名")), ui_->lstTou);
+    // A building without a name is nothing the clerk could choose.
+    const QString name = QString::fromStdString(rs.Text("棟名")).trimmed();
+    if (name.isEmpty()) continue;
+    auto* item = new QListWidgetItem(name, ui_->lstTou);
     item->setData(Qt::UserRole, static_cast<int>(rs.Long("棟区分")));
   }
   if (ui_->lstTou->count() > 0) ui_->lstTou->setCurrentRow(0);

@@ -63,4 +63,12 @@ inline void ShowMsg(const std::string& text, MsgIcon icon) {
   (void)Svc().MsgBox(text, icon, MsgButtons::Ok, MsgAnswer::Ok, kAppTitle);
 }
 
+// The question of a screen left with Escape while it holds changes: Yes
+// saves (the default, so Enter keeps the work), No drops the changes,
+// Cancel (also Escape) stays.
+inline MsgAnswer AskSaveChanges() {
+  return Svc().MsgBox("変更を保存しますか？", MsgIcon::Question, MsgButtons::YesNoCancel,
+                      MsgAnswer::Yes, kAppTitle);
+}
+
 }  // namespace korva

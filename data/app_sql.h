@@ -48,6 +48,8 @@ struct SyokiSettei {
   int 地上 = 0;
   std::string 任意セル;
   std::string 最終セル;
+
+  bool operator==(const SyokiSettei&) const = default;
 };
 
 [[nodiscard]] bool SelSyokiSettei(Recordset& rs);  // updatable
@@ -58,6 +60,14 @@ struct SyokiSettei {
 [[nodiscard]] bool SelTou(Recordset& rs);
 [[nodiscard]] bool InsTou(int 棟区分, const std::string& 棟名);
 [[nodiscard]] bool UpdTou(int 棟区分, const std::string& 棟名);
+// Removes a building row; only a nameless one that nothing refers to is
+// ever removed (see CntTouSansyou).
+[[nodiscard]] bool DelTou(int 棟区分);
+// Where a building is still referred to: the log, the continuous input, the
+// instruction sheet, its cover and the quantities. `参照先` receives the
+// first table that holds a row of the building, "" when none; on failure
+// the table that could not be read.
+[[nodiscard]] bool CntTouSansyou(int 棟区分, std::string& 参照先);
 
 // ---- Work log ----
 

@@ -136,6 +136,33 @@ bool UpdTou(int 棟区分, const std::string& 棟名) {
   return Runner("UpdTou", DataDb, "UPDATE [棟名] SET [棟名]=? WHERE [棟区分]=?", {棟名, 棟区分});
 }
 
+bool DelTou(int 棟区分) {
+  return Runner("DelTou", DataDb, "DELETE FROM [棟名] WHERE [棟区分]=?", {棟区分});
+}
+
+bool CntTouSansyou(int 棟区分, std::string& 参照先) {
+  参照先.clear();
+  // 作業日誌 keeps the building as text, every other table as a number.
+  const std::pair<const char*, Value> refs[] = {{"作業日誌", BuildingText(棟区分)},
+                                                {"連続入力", 棟区分},
+                                                {"作業指示書", 棟区分},
+                                                {"作業指示書表紙", 棟区分},
+                                                {"積算数量", 棟区分}};
+  for (const auto& [table, key] : refs) {
+    Value v;
+    if (!ValueOf("CntTouSansyou", DataDb, v,
+                 std::string("SELECT COUNT(*) FROM [") + table + "] WHERE [棟区分]=?", {key})) {
+      参照先 = table;
+      return false;
+    }
+    if (v.AsLong() > 0) {
+      参照先 = table;
+      return true;
+    }
+  }
+  return true;
+}
+
 // ---- Work log ----
 
 bool SelNisshi(Recordset& rs, int 棟区分, const std::string& day, int 工種CD, int 職種CD,

@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -467,7 +468,9 @@ void C020_表紙入力::SetHanTantouList(int row) {
 // ---- Changes and saving ----
 
 void C020_表紙入力::SetChanged() {
-  if (loaded_) changed_ = true;
+  if (!loaded_) return;
+  changed_ = true;
+  unsaved_ = true;
 }
 
 bool C020_表紙入力::Save() {
@@ -520,12 +523,12 @@ bool C020_表紙入力::Save() {
   }
   if (!rs.Eof()) {
     rs.Close();
-    if (AppSql::UpdHyoushi(row)) return true;
+    if (AppSql::UpdHyoushi(row)) return MarkSaved();
     TableError(kTable, kUpdateFailed);
     return false;
   }
   rs.Close();
-  if (AppSql::InsHyoushi(row)) return true;
+  if (AppSql::InsHyoushi(row)) return MarkSaved();
   TableError(kTable, kInsertFailed);
   return false;
 }
@@ -577,13 +580,45 @@ void C020_表紙入力::closeEvent(QCloseEvent* event) {
   QDialog::closeEvent(event);
 }
 
-// Escape closes like the close box: the cover is saved first.
+// The close box closes through here: the cover is saved first.
 void C020_表紙入力::reject() {
   if (!closing_) {
     if (!SaveBeforeClose()) return;
     closing_ = true;
   }
   QDialog::reject();
+}
+
+bool C020_表紙入力::EscapeClose() {
+  if (closing_) return false;
+  // An edit still open in a grid counts as a change.
+  for (Grid* g : sp_) {
+    if (!g->EditMode()) continue;
+    g->SetEditMode(false);
+    QCoreApplication::processEvents();
+  }
+  if (unsaved_) {
+    switch (AskSaveChanges()) {
+      case MsgAnswer::Yes:
+        if (!SaveBeforeClose()) return false;
+        break;
+      case MsgAnswer::No:
+        break;
+      default:
+        return false;
+    }
+  }
+  closing_ = true;
+  QDialog::reject();
+  return true;
+}
+
+void C020_表紙入力::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    (void)EscapeClose();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void C020_表紙入力::resizeEvent(QResizeEvent* event) {

@@ -69,9 +69,12 @@ class C020_表紙入力 : public QDialog {
   // The print call; tests put their own in place of the report run.
   void SetPrinter(std::function<void(const Tou&)> printer) { printer_ = std::move(printer); }
 
-  // Escape and the close box: saves first; a failed save asks whether to
-  // close without saving.
+  // The close box (through the close event): saves first; a failed save
+  // asks whether to close without saving.
   void reject() override;
+  // Escape: with changes not yet saved, asks whether to save (as closing
+  // does), discard them or stay; without, closes. True when it closed.
+  bool EscapeClose();
 
   bool Loaded() const { return loaded_; }
   bool Changed() const { return changed_; }
@@ -93,6 +96,7 @@ class C020_表紙入力 : public QDialog {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -113,12 +117,18 @@ class C020_表紙入力 : public QDialog {
   void FitGridHeights();
   // The save before closing; false keeps the screen open.
   bool SaveBeforeClose();
+  // A save went through: Escape has nothing to ask about until the next change.
+  bool MarkSaved() {
+    unsaved_ = false;
+    return true;
+  }
 
   Tou tou_;
   std::string 工事名称_;
   std::string day_;
   bool loaded_ = false;
   bool changed_ = false;
+  bool unsaved_ = false;  // changed since the last save
   bool closing_ = false;
   int lastGrid_ = 0;
   std::function<void(const Tou&)> printer_;

@@ -1,6 +1,8 @@
 // F010_初期設定: frame, load, save, the overview and the work-log format.
 #include "settings/f010_initial_settings.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDate>
 #include <QEvent>
 #include <QKeyEvent>
@@ -17,6 +19,7 @@
 #include "app/grid/grid.h"
 #include "app/widgets/combo_box.h"
 #include "app/widgets/number_box.h"
+#include "app/widgets/refusal.h"
 #include "app/widgets/tab_control.h"
 #include "common/app_common.h"
 #include "common/screen_router.h"
@@ -46,6 +49,39 @@ void ShowNumber(widgets::NumberBox* box, long long value) {
 int NumberOf(const widgets::NumberBox* box) {
   return static_cast<int>(box->Value().value_or(0.0));
 }
+
+// Two format tables with the same lines (work type, line number, trade).
+template <typename Line>
+bool SameCodes(const std::vector<Line>& a, const std::vector<Line>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return x.工種CD == y.工種CD && x.行番 == y.行番 && x.職種CD == y.職種CD;
+  });
+}
+
+// Runs `steps` in one transaction of `db`: all of it is kept or none. The
+// steps show their own failures; `failure` is shown when the transaction
+// itself cannot start or commit (a failed commit is rolled back too).
+template <typename Steps>
+bool InOneTransaction(engine::Database& db, const char* failure, Steps steps) {
+  if (!db.BeginTrans()) {
+    Error(failure);
+    return false;
+  }
+  bool ok = steps();
+  if (ok && !db.CommitTrans()) {
+    Error(failure);
+    ok = false;
+  }
+  if (!ok && db.InTransaction()) (void)db.Rollback();
+  return ok;
+}
+
+constexpr const char* kCloseUnsaved = "変更を保存せずに終了します。よろしいですか？";
+// After the data file's part was written and the master file's part failed.
+constexpr const char* kClosePartlySaved =
+    "「概要」と「積算数量」の変更は保存しました.\r"
+    "「日報の書式」と集計項目の変更は保存されていません.\r"
+    "保存されていない変更を破棄して終了します。よろしいですか？";
 
 }  // namespace
 
@@ -90,7 +126,7 @@ F010_初期設定::F010_初期設定(QWidget* parent)
     ui_->layTab5->setRowStretch(row, 1);
   WireControls();
   ui_->cmdClose->setDefault(true);
-  resize(820, 600);
+  resize(kOpenWidth, kOpenHeight);
 }
 
 F010_初期設定::~F010_初期設定() = default;
@@ -119,6 +155,9 @@ Grid* F010_初期設定::spSyoshiki() const {
 Grid* F010_初期設定::spKai() const {
   return ui_->spKai;
 }
+QComboBox* F010_初期設定::cmbKousyu() const {
+  return ui_->cmbKousyu;
+}
 QLabel* F010_初期設定::lblMessage() const {
   return ui_->lblMessage;
 }
@@ -138,6 +177,7 @@ void F010_初期設定::SetUpGrids() {
   fmt->SetMaxRows(0);
   fmt->SetText(1, 0, "職種");
   fmt->SetColWidth(1, 30);
+  fmt->SetComboDropOnClick(true);
 
   Grid* kai = ui_->spKai;
   kai->SetMaxCols(2);
@@ -170,6 +210,9 @@ void F010_初期設定::WireControls() {
   connect(ui_->spSyoshiki, &Grid::Change, this, [this](int, int row) {
     if (loaded_) SyoshikiChanged(row);
   });
+  connect(ui_->cmbKousyu, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (loaded_ && !filling_) KousyuSelected(index);
+  });
   for (int p = 0; p < kReports; ++p)
     WireReportTab(p);
   WireQuantities();
@@ -196,14 +239,22 @@ bool F010_初期設定::CheckTyped(widgets::NumberBox* box) {
       (void)box->SetValue(*kept);
     else
       box->ClearValue();
-    Status(box->toolTip());
+    Status(box->toolTip(), box);
     return false;
   }
+  Corrected(box);
   return true;
 }
 
-void F010_初期設定::Status(const QString& text) {
+void F010_初期設定::Status(const QString& text, const QObject* about) {
   ui_->lblMessage->setText(text);
+  statusAbout_ = about;
+}
+
+void F010_初期設定::Corrected(const QObject* about) {
+  if (about == nullptr || statusAbout_ != about) return;
+  ui_->lblMessage->clear();
+  statusAbout_ = nullptr;
 }
 
 // ---- Load ----
@@ -342,19 +393,26 @@ bool F010_初期設定::LoadData() {
     t.職種名 = Trim(rs.Text("職種名"));
     t.cell = {Trim(rs.Text("XL工事報告書")), Trim(rs.Text("XL出面報告書")),
               Trim(rs.Text("XL任意帳票"))};
+    t.saved = t.cell;
     trades_.push_back(std::move(t));
   }
 
   // Floors of the settings row.
   if (!RefillKai(0, 0)) return false;
 
-  // Work types: the format grid edits the first.
+  // Work types: the format grid starts on the first; the list above it
+  // chooses another.
   if (!AppSql::SelKousyu(rs)) {
     Error("工種テーブルの読込に失敗しました.");
     return false;
   }
-  for (; !rs.Eof(); rs.MoveNext())
+  ui_->cmbKousyu->clear();
+  for (; !rs.Eof(); rs.MoveNext()) {
     groups_.push_back(static_cast<int>(rs.Long("工種CD")));
+    const std::string name = Trim(rs.Text("工種名"));
+    ui_->cmbKousyu->addItem(name.empty() ? QString::number(groups_.back()) : Q(name));
+  }
+  ui_->cmbKousyu->setCurrentIndex(groups_.empty() ? -1 : 0);
   if (!groups_.empty() && !SyoshikiFill(groups_.front())) return false;
 
   // The first trade of the quantities, shown once its floors are there.
@@ -365,6 +423,8 @@ bool F010_初期設定::LoadData() {
     }
     SekisanSelected(true);
   }
+  savedFormat_ = format_;
+  shownSettei_ = FromScreen();
   return true;
 }
 
@@ -395,23 +455,30 @@ bool F010_初期設定::OptionChanged() {
     Error("棟名テーブルの読込に失敗しました.");
     return false;
   }
-  tou_.assign(1, Building{});
-  for (; !rs.Eof(); rs.MoveNext())
-    tou_.push_back(Building{Trim(rs.Text("棟名")), false});
-  const int n = static_cast<int>(tou_.size()) - 1;
-  touLoaded_ = n;
-  touHighest_ = 0;
+  // Each building sits in the grid row of its number; a number without a
+  // row (a nameless building removed) leaves an empty grid row.
+  std::vector<Building> loaded(1);
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const int number = static_cast<int>(rs.Long("棟区分"));
+    if (number < 1) continue;
+    if (static_cast<int>(loaded.size()) <= number) loaded.resize(static_cast<size_t>(number) + 1);
+    const std::string name = Trim(rs.Text("棟名"));
+    loaded[number] = Building{name, name, false, true};
+  }
+  const int n = static_cast<int>(loaded.size()) - 1;
+  loaded.resize(static_cast<size_t>(n + kSpareTouRows + 1));
+  tou_ = std::move(loaded);
   sp->SetMaxRows(n + kSpareTouRows);
-  tou_.resize(static_cast<size_t>(n + kSpareTouRows + 1));
   {
     const QSignalBlocker block(ui_->lstTou);
     for (int i = 1; i <= n; ++i) {
+      if (tou_[i].name.empty()) continue;
       (void)sp->SetText(1, i, tou_[i].name);
       auto* entry = new QListWidgetItem(Q(tou_[i].name));
       entry->setData(Qt::UserRole, i);
       ui_->lstTou->addItem(entry);
     }
-    if (n > 0) ui_->lstTou->setCurrentRow(0);
+    if (ui_->lstTou->count() > 0) ui_->lstTou->setCurrentRow(0);
   }
   touChanged_ = true;
   SekisanSelected(false);
@@ -420,10 +487,31 @@ bool F010_初期設定::OptionChanged() {
 
 void F010_初期設定::TouChanged(int row) {
   if (row < 1) return;
-  touChanged_ = true;
   if (static_cast<size_t>(row) >= tou_.size()) tou_.resize(static_cast<size_t>(row) + 1);
-  tou_[row] = Building{Trim(ui_->spTou->GetText(1, row).toStdString()), true};
-  touHighest_ = std::max(touHighest_, row);
+  Building& b = tou_[row];
+  const std::string name = Trim(ui_->spTou->GetText(1, row).toStdString());
+  if (name.empty() && !b.name.empty()) {
+    // A building that records belong to keeps its name: without one it
+    // could be neither chosen nor removed.
+    std::string table;
+    const bool read = AppSql::CntTouSansyou(row, table);
+    if (!read || !table.empty()) {
+      (void)ui_->spTou->SetText(1, row, Q(b.name));
+      if (!read) {
+        Error(table + "テーブルの読込に失敗しました.");
+        return;
+      }
+      const QString why =
+          QStringLiteral("この棟／工区には%1の記録があるため、名前を空にできません.").arg(Q(table));
+      widgets::ExplainRefusal(ui_->spTou, why);
+      Status(why, ui_->spTou);
+      return;
+    }
+  }
+  touChanged_ = true;
+  b.name = name;
+  b.changed = true;
+  Corrected(ui_->spTou);
   RebuildTouList();
 }
 
@@ -456,6 +544,21 @@ bool F010_初期設定::SyoshikiFill(int 工種CD) {
   sp->SetMaxRows(lines);
   sp->SetReDraw(true);
   return true;
+}
+
+void F010_初期設定::KousyuSelected(int index) {
+  if (index < 0 || index >= static_cast<int>(groups_.size()) || groups_[index] == group_) return;
+  // A line still being edited belongs to the work type shown until now.
+  if (ui_->spSyoshiki->EditMode()) {
+    ui_->spSyoshiki->SetEditMode(false);
+    QCoreApplication::processEvents();
+  }
+  settings::Guard filling(filling_);
+  if (SyoshikiFill(groups_[index])) return;
+  // The grid still shows the work type it showed; so does the list.
+  const auto at = std::find(groups_.begin(), groups_.end(), group_);
+  ui_->cmbKousyu->setCurrentIndex(at == groups_.end() ? -1
+                                                      : static_cast<int>(at - groups_.begin()));
 }
 
 void F010_初期設定::SyoshikiChanged(int row) {
@@ -509,10 +612,7 @@ std::string F010_初期設定::StartDate() const {
   return day.isValid() ? day.toString("yyyy/MM/dd").toStdString() : startLoaded_;
 }
 
-bool F010_初期設定::Save() {
-  // After a failed load nothing is written: what was not read must not be
-  // overwritten.
-  if (!loaded_) return true;
+AppSql::SyokiSettei F010_初期設定::FromScreen() const {
   AppSql::SyokiSettei s = settei_;
   s.工事名称 = Trim(ui_->txtKoujiName->text().toStdString());
   s.記録開始日 = StartDate();
@@ -530,30 +630,82 @@ bool F010_初期設定::Save() {
   s.地上 = NumberOf(ui_->imChijou);
   s.任意セル = Trim(ui_->txtStartCell->text().toStdString());
   s.最終セル = Trim(ui_->txtEndCell->text().toStdString());
-  if (!AppSql::UpdSyokiSettei(s)) {
-    Error("初期設定テーブルの更新に失敗しました.");
+  return s;
+}
+
+bool F010_初期設定::Changed() const {
+  if (!loaded_) return false;
+  if (pending_ || FromScreen() != shownSettei_ || !SameCodes(format_, savedFormat_)) return true;
+  for (const Building& b : tou_)
+    if (b.name != b.saved) return true;
+  for (const Trade& t : trades_)
+    if (t.cell != t.saved) return true;
+  return false;
+}
+
+bool F010_初期設定::Save() {
+  dataKept_ = false;
+  // After a failed load nothing is written: what was not read must not be
+  // overwritten.
+  if (!loaded_) return true;
+  if (!SaveData()) return false;
+  dataKept_ = true;
+  return SaveMaster();
+}
+
+bool F010_初期設定::SaveData() {
+  const AppSql::SyokiSettei s = FromScreen();
+  // What the screen notes as written goes back as it was when the
+  // transaction is rolled back, so that a second try writes it all again.
+  std::vector<Building> tou = tou_;
+  const int rowState = rowState_;
+  const bool pending = pending_;
+  const AppSql::FloorQuantities stored = stored_;
+  const bool ok = InOneTransaction(DataDb, "初期設定テーブルの更新に失敗しました.", [&] {
+    if (!AppSql::UpdSyokiSettei(s)) {
+      Error("初期設定テーブルの更新に失敗しました.");
+      return false;
+    }
+    return SaveTou() && (!pending_ || SekisanSave());
+  });
+  if (!ok) {
+    tou_ = std::move(tou);
+    rowState_ = rowState;
+    pending_ = pending;
+    stored_ = stored;
     return false;
   }
   settei_ = s;
-  if (!SaveSyoshiki() || !SaveSyokushu() || !SaveTou()) return false;
-  return !pending_ || SekisanSave();
+  shownSettei_ = s;
+  for (Building& b : tou_)
+    b.saved = b.name;
+  return true;
+}
+
+bool F010_初期設定::SaveMaster() {
+  std::vector<Trade> trades = trades_;
+  const bool ok = InOneTransaction(MasterDb, "作業日誌書式テーブルの更新に失敗しました.",
+                                   [&] { return SaveSyoshiki() && SaveSyokushu(); });
+  if (!ok) {
+    trades_ = std::move(trades);
+    return false;
+  }
+  savedFormat_ = format_;
+  for (Trade& t : trades_)
+    t.saved = t.cell;
+  return true;
 }
 
 bool F010_初期設定::SaveSyoshiki() {
-  // The format is replaced whole or not at all: a site never stays without
-  // its format.
-  bool ok = MasterDb.BeginTrans();
-  if (ok) {
-    ok = MasterDb.Execute("DELETE FROM [作業日誌書式]");
-    for (const Line& line : format_) {
-      if (!ok) break;
-      ok = MasterDb.Execute(
-          "INSERT INTO [作業日誌書式] ([工種CD], [行番], [職種CD], [XL工事報告書], "
-          "[XL出面報告書], [XL任意帳票]) VALUES (?, ?, ?, ?, ?, ?)",
-          {line.工種CD, line.行番, line.職種CD, " ", " ", " "});
-    }
-    ok = ok && MasterDb.CommitTrans();
-    if (!ok) (void)MasterDb.Rollback();
+  // Inside the master file's transaction: the format is replaced whole or
+  // not at all, so a site never stays without its format.
+  bool ok = MasterDb.Execute("DELETE FROM [作業日誌書式]");
+  for (const Line& line : format_) {
+    if (!ok) break;
+    ok = MasterDb.Execute(
+        "INSERT INTO [作業日誌書式] ([工種CD], [行番], [職種CD], [XL工事報告書], "
+        "[XL出面報告書], [XL任意帳票]) VALUES (?, ?, ?, ?, ?, ?)",
+        {line.工種CD, line.行番, line.職種CD, " ", " ", " "});
   }
   if (!ok) Error("作業日誌書式テーブルの更新に失敗しました.");
   return ok;
@@ -573,43 +725,90 @@ bool F010_初期設定::SaveSyokushu() {
 
 bool F010_初期設定::SaveTou() {
   if (!touChanged_) return true;
-  const int last = ui_->spTou->MaxRows();
-  if (static_cast<int>(tou_.size()) <= last) tou_.resize(static_cast<size_t>(last) + 1);
-  for (int i = 1; i <= last; ++i) {
+  for (size_t i = 1; i < tou_.size(); ++i) {
     Building& b = tou_[i];
-    if (i <= touLoaded_) {
-      if (!b.changed) continue;
-      if (!AppSql::UpdTou(i, b.name)) {
-        Error("棟名テーブルの更新に失敗しました.");
-        return false;
+    const int number = static_cast<int>(i);
+    if (b.name.empty()) {
+      // A nameless building is not kept unless records belong to it.
+      if (b.stored) {
+        std::string table;
+        if (!AppSql::CntTouSansyou(number, table)) {
+          Error(table + "テーブルの読込に失敗しました.");
+          return false;
+        }
+        if (table.empty()) {
+          if (!AppSql::DelTou(number)) {
+            Error("棟名テーブルの更新に失敗しました.");
+            return false;
+          }
+          b.stored = false;
+        }
       }
-    } else {
-      // New rows up to the highest one edited, so the numbers stay gap-free.
-      if (!b.changed && i > touHighest_) continue;
-      if (!AppSql::InsTou(i, b.name)) {
-        Error("棟名テーブルの追加に失敗しました.");
-        return false;
-      }
-      // Written rows count as loaded: saving again updates them.
-      touLoaded_ = i;
+      b.changed = false;
+      continue;
     }
+    if (!b.changed) continue;
+    if (b.stored ? !AppSql::UpdTou(number, b.name) : !AppSql::InsTou(number, b.name)) {
+      Error(b.stored ? "棟名テーブルの更新に失敗しました." : "棟名テーブルの追加に失敗しました.");
+      return false;
+    }
+    // Written rows count as stored: saving again updates them.
+    b.stored = true;
     b.changed = false;
   }
   return true;
 }
 
+void F010_初期設定::FinishEdits() {
+  bool ended = false;
+  for (Grid* g : {ui_->spTou, ui_->spSyoshiki, ui_->spKai}) {
+    if (!g->EditMode()) continue;
+    g->SetEditMode(false);
+    ended = true;
+  }
+  // The grids report the change from the event loop.
+  if (ended) QCoreApplication::processEvents();
+}
+
 bool F010_初期設定::TryClose() {
   if (closing_) return false;
   settings::Guard busy(closing_);
-  if (!Save() && Svc().MsgBox("変更を保存せずに終了します。よろしいですか？", MsgIcon::Question,
+  FinishEdits();
+  if (!Save() && Svc().MsgBox(dataKept_ ? kClosePartlySaved : kCloseUnsaved, MsgIcon::Question,
                               MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
     return false;
   QDialog::reject();
   return true;
 }
 
+bool F010_初期設定::EscapeClose() {
+  if (closing_) return false;
+  FinishEdits();
+  if (Changed()) {
+    switch (AskSaveChanges()) {
+      case MsgAnswer::Yes:
+        return TryClose();
+      case MsgAnswer::No:
+        break;
+      default:
+        return false;
+    }
+  }
+  QDialog::reject();
+  return true;
+}
+
+// The window's close box ends here (through the dialog's close event).
 void F010_初期設定::reject() {
   (void)TryClose();
+}
+
+void F010_初期設定::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    (void)EscapeClose();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 }  // namespace korva

@@ -2,15 +2,20 @@
 // floors, buildings), the work-log format, the trades assigned to the rows of
 // the report workbooks and the estimated quantities per trade, building and
 // floor. Changes stay in the screen; one save writes them when the screen
-// closes (by "閉じる", Escape or the window's close box). Quantities are also
-// written when their selection changes, and "関連付けのｸﾘｱ" writes at once.
+// closes by "閉じる" or the window's close box: the data file's part (the
+// settings row, the buildings, the quantities) in one transaction, then the
+// master file's part (the work-log format, the trades' report cells) in
+// another. Escape asks first whether to save, discard or stay when something
+// was changed. Quantities are also written when their selection changes,
+// and "関連付けのｸﾘｱ" writes at once.
 //
 // The frame, load, save, overview and format grid live in
 // f010_initial_settings.cpp, the report-item tabs in f010_report_items.cpp and
 // the quantities tab in f010_quantities.cpp.
 //
 // Driven without exec() in tests: construct, Load(), work the controls (found
-// by their object names), then TryClose() (what every way of closing does).
+// by their object names), then TryClose() (what "閉じる" and the close box
+// do) or EscapeClose() (what Escape does).
 #pragma once
 
 #include <QDialog>
@@ -23,6 +28,7 @@
 #include "data/app_sql.h"
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -58,6 +64,11 @@ class F010_初期設定 : public QDialog {
   // Report index p of the report-item tabs: construction report,
   // attendance report, completion meeting (free-form report).
   static constexpr int kReports = 3;
+  // The size the screen opens with: on a 1366×768 laptop it fits with its
+  // window frame above the task bar, every tab's rows, headers and buttons
+  // in view.
+  static constexpr int kOpenWidth = 820;
+  static constexpr int kOpenHeight = 600;
 
   explicit F010_初期設定(QWidget* parent = nullptr);
   ~F010_初期設定() override;
@@ -72,16 +83,26 @@ class F010_初期設定 : public QDialog {
   bool Load();
   bool Loaded() const { return loaded_; }
   // Writes everything the screen holds; false after a failure message.
+  // Each file's part is written whole or not at all; DataKept() tells
+  // whether the data file's part was written before the master's failed.
   bool Save();
-  // What every way of closing does: save, and close when it succeeded or the
-  // user chose to close without saving. True when the screen closed.
+  bool DataKept() const { return dataKept_; }
+  // What "閉じる" and the close box do: save, and close when it succeeded or
+  // the user chose to close without saving. True when the screen closed.
   bool TryClose();
+  // What Escape does: with changes, ask whether to save (as closing does),
+  // discard them or stay; without, close. True when the screen closed.
+  bool EscapeClose();
+  // Something differs from what was loaded or last saved.
+  bool Changed() const;
 
   // ---- Overview and format ----
   // Building mode changed (also run by the load); false after a failed read.
   bool OptionChanged();
   void TouChanged(int row);
   bool SyoshikiFill(int 工種CD);
+  // The work type chosen above the format grid (its position in 工種 order).
+  void KousyuSelected(int index);
   void SyoshikiChanged(int row);
   void TabChanged(int tab);
 
@@ -116,6 +137,7 @@ class F010_初期設定 : public QDialog {
   widgets::TabControl* tabSettei() const;
   Grid* spTou() const;
   Grid* spSyoshiki() const;
+  QComboBox* cmbKousyu() const;
   Grid* spKai() const;
   QLineEdit* txtFile(int p) const { return rep_[p].file; }
   QComboBox* cmbKoumoku(int p) const { return rep_[p].items; }
@@ -127,6 +149,7 @@ class F010_初期設定 : public QDialog {
  protected:
   // Escape and the window's close box end here too.
   void reject() override;
+  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -143,11 +166,14 @@ class F010_初期設定 : public QDialog {
     int 職種CD = 0;
     std::string 職種名;
     std::array<std::string, kReports> cell;
+    std::array<std::string, kReports> saved;  // as loaded or last saved
     bool changed = false;
   };
   struct Building {
     std::string name;
+    std::string saved;  // as loaded or last saved ("" for a new row)
     bool changed = false;
+    bool stored = false;  // the row of 棟名 exists
   };
   // The controls of one report-item tab.
   struct ReportTab {
@@ -168,14 +194,24 @@ class F010_初期設定 : public QDialog {
   // Load steps 2 to 7 (also the reload after clearing assignments).
   bool LoadData();
   void ClearData();
+  // The settings row as the screen shows it.
+  AppSql::SyokiSettei FromScreen() const;
+  // The data file's part and the master file's part of the save.
+  bool SaveData();
+  bool SaveMaster();
   bool SaveSyoshiki();
   bool SaveSyokushu();
   bool SaveTou();
+  // Ends an edit still open in a grid, so that its change counts.
+  void FinishEdits();
   std::string StartDate() const;
   // False (and the stored value shown again) when the box's typed text is
   // refused; the status line then says what is allowed.
   bool CheckTyped(widgets::NumberBox* box);
-  void Status(const QString& text);
+  // The status line; `about` names the field the text explains, so that the
+  // text goes once that field takes a correct value (Corrected).
+  void Status(const QString& text, const QObject* about = nullptr);
+  void Corrected(const QObject* about);
   // Report items
   void RebuildFree(int p);
   void UpdateButtons(int p);
@@ -194,18 +230,20 @@ class F010_初期設定 : public QDialog {
   bool loaded_ = false;
   bool filling_ = false;
   bool closing_ = false;
+  bool dataKept_ = false;
+  const QObject* statusAbout_ = nullptr;
   AppSql::SyokiSettei settei_;
+  AppSql::SyokiSettei shownSettei_;  // as shown after loading or last saved
   std::string startLoaded_;
   std::array<QString, 3> startShown_;
-  std::vector<Line> lines_;    // as loaded, in format order
-  std::vector<Line> format_;   // the hidden format table that the save writes
+  std::vector<Line> lines_;   // as loaded, in format order
+  std::vector<Line> format_;  // the hidden format table that the save writes
+  std::vector<Line> savedFormat_;
   std::vector<Trade> trades_;  // master order
   std::vector<int> groups_;
   int group_ = 0;
   std::vector<int> groupTrades_;  // trade codes of the format grid's drop-down
-  std::vector<Building> tou_;     // index 0 unused
-  int touLoaded_ = 0;
-  int touHighest_ = 0;
+  std::vector<Building> tou_;     // by building number; index 0 unused
   bool touChanged_ = false;
   // Quantities state
   int selTou_ = 0;

@@ -763,6 +763,10 @@ void Grid::SetComboMaxDrop(int items) {
   ModifyType([items](CellType& t) { t.maxDrop = items; });
 }
 
+void Grid::SetComboDropOnClick(bool on) {
+  view_->SetDropOnClick(on);
+}
+
 QString Grid::ButtonCaption() const {
   const Cell* cell = AddressedCell();
   return cell != nullptr ? cell->type->caption : QString();

@@ -213,6 +213,10 @@ class Grid final : public QWidget, private grid::EditHost {
   QString ComboSelText() const;
   int ComboMaxDrop() const;
   void SetComboMaxDrop(int items);
+  // Whole grid: a click anywhere on a combo cell drops its list down (not
+  // only a click on its arrow). Alt+Down drops the list of the current combo
+  // cell in every grid.
+  void SetComboDropOnClick(bool on);
 
   // --- Button cells (addressed cell); the cell's text is its value ---
   QString ButtonCaption() const;

@@ -40,10 +40,14 @@ bool GridView::IsButtonCell(const QModelIndex& index) const {
   return cell.type->kind == CellKind::Button && !cell.locked;
 }
 
-bool GridView::IsOnComboArrow(const QModelIndex& index, const QPoint& pos) const {
+bool GridView::IsComboCell(const QModelIndex& index) const {
   if (!index.isValid()) return false;
   const Cell& cell = model_->At(index.column() + 1, index.row() + 1);
-  if (cell.type->kind != CellKind::Combo || cell.locked) return false;
+  return cell.type->kind == CellKind::Combo && !cell.locked;
+}
+
+bool GridView::IsOnComboArrow(const QModelIndex& index, const QPoint& pos) const {
+  if (!IsComboCell(index)) return false;
   const QRect rect = visualRect(index);
   return pos.x() > rect.right() - GridDelegate::ArrowWidth(rect);
 }
@@ -61,7 +65,8 @@ void GridView::mousePressEvent(QMouseEvent* event) {
     viewport()->update(visualRect(index));
   }
   QTableView::mousePressEvent(event);
-  if (event->button() == Qt::LeftButton && IsOnComboArrow(index, event->position().toPoint())) {
+  if (event->button() == Qt::LeftButton &&
+      (dropOnClick_ ? IsComboCell(index) : IsOnComboArrow(index, event->position().toPoint()))) {
     DropDown(index);
   }
 }
@@ -110,6 +115,13 @@ void GridView::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  // Alt+Down drops a combo cell's list, as it does in a combo box.
+  if (event->key() == Qt::Key_Down &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier && !IsEditing() &&
+      IsComboCell(currentIndex())) {
+    DropDown(currentIndex());
+    return;
+  }
   if (event->key() == Qt::Key_Delete && plain && !IsEditing()) {
     emit DeleteKey();
     return;

@@ -22,6 +22,8 @@ class GridView final : public QTableView {
   void FinishEdit();
   // Opens the editor of a combo cell with its list dropped down.
   void DropDown(const QModelIndex& index);
+  // A click anywhere on a combo cell drops its list (else only the arrow).
+  void SetDropOnClick(bool on) { dropOnClick_ = on; }
   // Called while KeyDown is handled: the grid does not act on the key.
   void AcceptKey() { keyAccepted_ = true; }
   // Called when the cell refused the edit that is ending: Enter stays on it.
@@ -46,6 +48,7 @@ class GridView final : public QTableView {
 
  private:
   bool IsButtonCell(const QModelIndex& index) const;
+  bool IsComboCell(const QModelIndex& index) const;
   bool IsOnComboArrow(const QModelIndex& index, const QPoint& pos) const;
 
   GridModel* model_;
@@ -53,6 +56,7 @@ class GridView final : public QTableView {
   QPersistentModelIndex pressedButton_;
   bool keyAccepted_ = false;
   bool refused_ = false;
+  bool dropOnClick_ = false;
 };
 
 }  // namespace korva::grid

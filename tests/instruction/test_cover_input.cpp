@@ -171,6 +171,55 @@ TEST_F(CoverTest, AFailedSaveAsksBeforeTheTypedCoverIsLost) {
   }
 }
 
+// Escape keeps nothing without asking: save (as closing does), drop the
+// changes or stay. Without changes since the last save it closes at once.
+TEST_F(CoverTest, EscapeAsksBeforeTheCoverIsSavedOrDropped) {
+  auto escape = [this] {
+    QTest::keyClick(cover.get(), Qt::Key_Escape);
+    RunEvents();
+    return !cover->isVisible();
+  };
+  OpenCover();
+  EXPECT_TRUE(escape()) << "nothing changed";
+  EXPECT_TRUE(svc.Messages().empty());
+
+  OpenCover();
+  cover->txtSaftyBase()->setText("整理整頓");
+  svc.QueueAnswer(MsgAnswer::Cancel);
+  EXPECT_FALSE(escape());
+  EXPECT_EQ(cover->txtSaftyBase()->text(), "整理整頓");
+  ASSERT_EQ(svc.Messages().size(), 1u);
+  EXPECT_EQ(svc.Messages()[0].text, "変更を保存しますか？");
+  EXPECT_EQ(svc.Messages()[0].buttons, MsgButtons::YesNoCancel);
+  EXPECT_EQ(svc.Messages()[0].defaultAnswer, MsgAnswer::Yes);
+  svc.QueueAnswer(MsgAnswer::No);
+  EXPECT_TRUE(escape());
+  EXPECT_EQ(CoverRows(), 0) << "No drops the changes";
+
+  OpenCover();
+  TypeCell(*cover->spHan(1), C::kColGyouji, 1, "安全大会");
+  svc.QueueAnswer(MsgAnswer::Yes);
+  EXPECT_TRUE(escape());
+  EXPECT_EQ(Cover("本日行事1").AsText(), "安全大会");
+
+  // Printed (and so saved) and not changed since: nothing to ask.
+  OpenCover();
+  cover->SetPrinter([](const Tou&) {});
+  cover->cmbWire()->setCurrentIndex(2);
+  cover->Toolbar1()->Click(2);
+  svc.ClearMessages();
+  EXPECT_TRUE(escape());
+  EXPECT_TRUE(svc.Messages().empty());
+  EXPECT_EQ(Cover("ワイヤー点検色").AsText(), "黄");
+
+  // The close box still saves without asking.
+  OpenCover();
+  cover->txtMonthSafty()->setText("熱中症予防");
+  EXPECT_TRUE(CloseCover());
+  EXPECT_TRUE(svc.Messages().empty());
+  EXPECT_EQ(Cover("今月の安全目標").AsText(), "熱中症予防");
+}
+
 TEST_F(CoverTest, ASitePlanRowCreatedMeanwhileIsUpdatedNotInsertedAgain) {
   C& c = OpenCover(2, "B棟");
   c.txtSaftyBase()->setText("安全第一");
