@@ -1,9 +1,6 @@
 #include "app/a010_sub_menus.h"
 
 #include "common/screen_router.h"
-#include "common/services.h"
-#include "data/app_state.h"
-#include "data/start_up.h"
 #include "ui_a010_sub1.h"
 #include "ui_a010_sub2.h"
 
@@ -35,46 +32,13 @@ A010_Sub1* A010_Sub1::Display(const QPoint& at) {
   return ShowAt<A010_Sub1>(at);
 }
 
-long A010_Sub1::CntDemenSyokushu() {
-  engine::Value count;
-  if (!MasterDb.QueryValue(count,
-                           "SELECT COUNT(*) AS [CHKCNT] FROM [職種] "
-                           "WHERE IFNULL([XL出面報告書], '') <> ''")) {
-    return 0;
-  }
-  return static_cast<long>(count.AsLong());
-}
-
 void A010_Sub1::Act(int index) {
-  switch (index) {
-    case 0:
-      (void)OpenScreen(ScreenId::作業集計表);
-      break;
-    case 1:
-      CheckSyokushuUpgrade();
-      if (CntDemenSyokushu() == 0) {
-        ShowMsg("初期設定にて出面報告書の集計項目に職種を設定してください", MsgIcon::Warning);
-        return;
-      }
-      (void)OpenScreen(ScreenId::出面報告書);
-      break;
-    case 2:
-      (void)OpenScreen(ScreenId::常傭月報);
-      break;
-    case 3:
-      CheckSyokushuUpgrade();
-      (void)OpenScreen(ScreenId::工事報告書);
-      break;
-    case 4:
-      (void)OpenScreen(ScreenId::任意帳票);
-      break;
-    case 5:
-      CheckSyokushuUpgrade();
-      (void)OpenScreen(ScreenId::完了報告書);
-      break;
-    default:
-      break;
-  }
+  // Each entry's opener checks what its report needs first (the trades
+  // table, the attendance items), as korva-cli report does.
+  static constexpr ScreenId kReports[] = {ScreenId::作業集計表, ScreenId::出面報告書,
+                                          ScreenId::常傭月報,   ScreenId::工事報告書,
+                                          ScreenId::任意帳票,   ScreenId::完了報告書};
+  if (index >= 0 && index < 6) (void)OpenScreen(kReports[index]);
 }
 
 A010_Sub2::A010_Sub2() : ui_(std::make_unique<Ui::A010_Sub2>()) {

@@ -22,8 +22,6 @@ class A010_Sub1 : public PopupMenu {
   static A010_Sub1* Display(const QPoint& at);
   // The item's action, run after the sub-menu closed.
   static void Act(int index);
-  // Trades with a cell in the attendance report; 0 when they cannot be counted.
-  static long CntDemenSyokushu();
 
  private:
   std::unique_ptr<Ui::A010_Sub1> ui_;

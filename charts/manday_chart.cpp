@@ -147,11 +147,12 @@ bool SaveChart(const Figures& f, const QString& title, const std::string& path, 
                                   QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
     QPainter painter;
     if (painter.begin(&pdf)) {
-      const QRect page = painter.viewport();
-      const double scale =
-          std::min(page.width() / double(size.width()), page.height() / double(size.height()));
-      painter.scale(scale, scale);
-      view.render(&painter);
+      // The view's picture fitted into the printable page, proportions
+      // kept. An empty target already stands for the whole page, so no
+      // painter scale goes with it (that drew the chart several times too
+      // large, a corner of it on the page).
+      view.render(&painter, QRectF(painter.viewport()), view.viewport()->rect(),
+                  Qt::KeepAspectRatio);
       ok = painter.end();
     }
   } else {

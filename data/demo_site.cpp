@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/ini_file.h"
@@ -11,6 +13,7 @@
 #include "data/engine/errinfo.h"
 #include "data/master_seed.h"
 #include "data/schema.h"
+#include "reports/xlsx/xlsx.h"
 
 namespace korva {
 
@@ -75,6 +78,85 @@ const std::vector<std::string>& ContentsOf(const SeedTrade& t) {
   return it != own.end() ? it->second : Contents()[t.工種CD - 1];
 }
 
+// The site's report workbooks, copied from the samples beside the program:
+// where each keeps its item names and how a trade's code names an item
+// (the code of item i is the letter and base + i, as the settings screen
+// writes it).
+struct BookKind {
+  const char* file;
+  const char* sheet;
+  const char* letter;
+  int firstRow;  // the first item row
+  int lastRow;   // the last row read
+  int base;
+};
+constexpr BookKind kConstruction{"工事報告書.xlsx", "3工事日誌", "B", 6, 99, 6};
+constexpr BookKind kAttendance{"出面報告書.xlsx", "出面報告書", "C", 7, 999, 8};
+constexpr BookKind kFreeForm{"工事完了報告会.xlsx", "工事完了報告", "B", 5, 99, 5};
+
+// A workbook of the site and its item names, top down.
+struct ReportBook {
+  std::string path;
+  std::vector<std::string> items;
+};
+
+// The item of the report tables that means the same as a trade of the
+// demo's master; trades without one are left off the reports.
+const char* ItemOf(int 職種CD) {
+  static const std::map<int, const char*> items = {
+      {1, "とび・土工"},      {2, "電気設備工"},  {3, "クレーンオペ"},  {4, "清掃"},
+      {5, "とび・土工"},      {6, "重機オペ"},    {10, "型枠大工"},     {11, "鉄筋工"},
+      {14, "コンクリート工"}, {15, "鉄骨工"},     {21, "ガラス工"},     {22, "防水工"},
+      {23, "タイル工"},       {26, "軽量鉄骨工"}, {27, "ボード工"},     {28, "内装工"},
+      {29, "左官工"},         {30, "塗装工"},     {31, "建具工"},       {32, "家具工"},
+      {33, "金属工"},         {34, "電気設備工"}, {35, "給排水設備工"}, {36, "空調設備工"},
+      {37, "昇降機工"},       {39, "外構工"},     {63, "警備員"}};
+  auto it = items.find(職種CD);
+  return it != items.end() ? it->second : nullptr;
+}
+
+// A name without its half- and full-width blanks ("合　計" → "合計").
+std::string Unblanked(std::string text) {
+  for (const std::string_view blank : {"　", " "})
+    for (size_t at; (at = text.find(blank)) != std::string::npos;)
+      text.erase(at, blank.size());
+  return text;
+}
+
+// The item names of a workbook's table: from the first item row down to the
+// total line (the first name ending in 計). None when it cannot be read.
+std::vector<std::string> ReadItems(const std::string& path, const BookKind& kind) {
+  std::vector<std::string> items;
+  xlsx::Application app;
+  xlsx::Workbook* book = app.Workbooks().Open(path, true);
+  if (book == nullptr) return items;
+  if (xlsx::Worksheet* sheet = book->Worksheets(kind.sheet)) {
+    const std::string letter = kind.letter;
+    const xlsx::Array cells =
+        sheet->Range(letter + std::to_string(kind.firstRow), letter + std::to_string(kind.lastRow))
+            .Value();
+    const std::string kei = "計";
+    for (int i = 1; i <= cells.Rows(); ++i) {
+      const std::string name = Unblanked(cells(i, 1).AsText());
+      if (name.size() >= kei.size() && name.compare(name.size() - kei.size(), kei.size(), kei) == 0)
+        break;
+      items.push_back(name);
+    }
+  }
+  (void)book->Close(false);
+  app.Quit();
+  return items;
+}
+
+// The code of the trade's item in the workbook; empty when it has none.
+std::string CodeOf(const ReportBook& book, const BookKind& kind, int 職種CD) {
+  const char* item = ItemOf(職種CD);
+  if (item == nullptr) return {};
+  for (size_t i = 0; i < book.items.size(); ++i)
+    if (book.items[i] == item) return kind.letter + std::to_string(kind.base + i);
+  return {};
+}
+
 const char* const kPrefixes[] = {"大和", "東邦", "三協", "丸栄", "北斗", "光進", "新和", "富士",
                                  "日進", "昭栄", "中央", "平和", "朝日", "共栄", "大成", "協和"};
 const char* const kSuffixes[] = {"工業(株)", "建設(株)", "(有)", "工務店", "興業(株)"};
@@ -102,11 +184,12 @@ class Generator {
     return Settings() && Masters() && Logs() && Renzoku() && Siji() && Hyoushi() && Sekisan();
   }
 
-  // The site's report workbooks (copied from the samples beside the
-  // program) and where each trade goes in them.
-  void SetReportFiles(const std::string& construction, const std::string& freeForm) {
-    construction_ = construction;
-    freeForm_ = freeForm;
+  // The site's report workbooks; each trade goes to the item of the same
+  // meaning in them.
+  void SetReportBooks(ReportBook construction, ReportBook attendance, ReportBook freeForm) {
+    construction_ = std::move(construction);
+    attendance_ = std::move(attendance);
+    freeForm_ = std::move(freeForm);
   }
 
  private:
@@ -127,11 +210,13 @@ class Generator {
 
   bool Settings() {
     AppSql::SyokiSettei s;
-    s.工事報告書ファイル名 = construction_;
-    s.日誌シート名 = "3工事日誌";
+    s.工事報告書ファイル名 = construction_.path;
+    s.日誌シート名 = kConstruction.sheet;
     s.進捗シート名 = "4-1 工事進捗説明書";
-    s.任意帳票ファイル名 = freeForm_;
-    s.任意帳票シート名 = "工事完了報告";
+    s.出面報告書ファイル名 = attendance_.path;
+    s.出面報告書シート名 = kAttendance.sheet;
+    s.任意帳票ファイル名 = freeForm_.path;
+    s.任意帳票シート名 = kFreeForm.sheet;
     s.任意セル = "B5";
     s.最終セル = "B38";
     s.工事名称 = "（仮称）" + opt_.name + " 共同住宅新築工事";
@@ -149,7 +234,6 @@ class Generator {
     if (!MasterDb.BeginTrans()) return false;
     bool ok = true;
     int k = 0;
-    int order = 0;
     for (const auto& t : SeedTrades()) {
       for (int i = 0; ok && i < (t.工種CD >= 10 ? 1 : 2); ++i) {
         Contractor c;
@@ -165,7 +249,7 @@ class Generator {
         ok = AppSql::InsGyousya(c.name, c.persons[0], c.persons[1], c.persons[2], c.persons[3]);
         contractors_[t.職種CD].push_back(c);
       }
-      ok = ok && ReportCells(t, ++order);
+      ok = ok && ReportCells(t);
       for (const auto& content : ContentsOf(t)) {
         ok = ok && AppSql::InsSagyou(t.工種CD, t.職種CD, content);
         contentIds_[{t.職種CD, content}] = static_cast<int>(MasterDb.LastInsertRowId());
@@ -178,16 +262,10 @@ class Generator {
     return MasterDb.CommitTrans();
   }
 
-  // Trades in master order fill the item rows of the three site workbooks.
-  // Each code counts from its report's base: B6, C8 (the attendance items
-  // stand from row 7, their codes from 8) and B5.
-  bool ReportCells(const SeedTrade& t, int order) {
-    int i = order - 1;
-    auto cell = [&](const char* col, int first, int count) {
-      return i < count ? col + std::to_string(first + i) : std::string();
-    };
-    return AppSql::UpdSyokushu(t.工種CD, t.職種CD, cell("B", 6, 33), cell("C", 8, 24),
-                               cell("B", 5, 30), t.職種名);
+  bool ReportCells(const SeedTrade& t) {
+    return AppSql::UpdSyokushu(t.工種CD, t.職種CD, CodeOf(construction_, kConstruction, t.職種CD),
+                               CodeOf(attendance_, kAttendance, t.職種CD),
+                               CodeOf(freeForm_, kFreeForm, t.職種CD), t.職種名);
   }
 
   std::string FloorAt(int 工種CD, double t) {
@@ -439,7 +517,7 @@ class Generator {
   }
 
   DemoOptions opt_;
-  std::string construction_, freeForm_;
+  ReportBook construction_, attendance_, freeForm_;
   Date first_, last_;
   std::mt19937 rnd_;
   std::map<int, std::vector<Contractor>> contractors_;
@@ -493,15 +571,22 @@ bool MakeDemoSite(const std::string& productDir, const DemoOptions& options) {
   int months = options.months < 1 ? 1 : options.months;
   Date first = last.AddDays(-static_cast<int64_t>(months * 30.44));
   Generator gen(options, first, last);
-  // The sample site workbooks lie beside the program once it is built.
-  std::string books[2];
-  const char* names[2] = {"工事報告書.xlsx", "工事完了報告会.xlsx"};
-  for (int i = 0; i < 2; ++i) {
-    fs::path sample = product / "SYSTEM" / names[i];
-    if (fs::exists(sample) && fs::copy_file(sample, site / names[i], ec))
-      books[i] = (site / names[i]).string();
-  }
-  gen.SetReportFiles(books[0], books[1]);
+  // The sample site workbooks lie beside the program once it is built; the
+  // site gets its own copies. The attendance workbook is a form copied to
+  // the working file "出面報告書" of the site folder on every run, so its
+  // copy lies in a folder of its own.
+  const auto copy = [&](const BookKind& kind, const fs::path& folder) {
+    ReportBook book;
+    const fs::path sample = product / "SYSTEM" / kind.file;
+    if (!fs::exists(sample, ec)) return book;
+    fs::create_directories(folder, ec);
+    if (!fs::copy_file(sample, folder / kind.file, ec)) return book;
+    book.path = (folder / kind.file).string();
+    book.items = ReadItems(book.path, kind);
+    return book;
+  };
+  gen.SetReportBooks(copy(kConstruction, site), copy(kAttendance, site / "様式"),
+                     copy(kFreeForm, site));
   if (!gen.Run()) return false;
   std::string ini = (product / "SYSTEM" / "Korva.ini").string();
   return WriteIniStrings(

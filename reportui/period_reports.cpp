@@ -1,6 +1,9 @@
 #include "reportui/period_reports.h"
 
 #include "common/screen_router.h"
+#include "common/services.h"
+#include "data/app_sql.h"
+#include "data/start_up.h"
 #include "reports/attendance_report.h"
 #include "reports/attendance_summary_report.h"
 #include "reports/completion_report.h"
@@ -12,6 +15,33 @@
 
 namespace korva::period_reports {
 
+long CntDemenSyokushu() {
+  engine::Recordset rs;
+  if (!AppSql::SelSyokushu(rs, 0, 0)) return 0;
+  long count = 0;
+  for (; !rs.Eof(); rs.MoveNext())
+    count += rs.Text("XL出面報告書").empty() ? 0 : 1;
+  return count;
+}
+
+bool CheckReady(ScreenId report) {
+  switch (report) {
+    case ScreenId::出面報告書:
+      CheckSyokushuUpgrade();
+      if (CntDemenSyokushu() == 0) {
+        ShowMsg("初期設定にて出面報告書の集計項目に職種を設定してください", MsgIcon::Warning);
+        return false;
+      }
+      return true;
+    case ScreenId::工事報告書:
+    case ScreenId::完了報告書:
+      CheckSyokushuUpgrade();
+      return true;
+    default:
+      return true;
+  }
+}
+
 void 作業集計表(QWidget* parent) {
   Period p;
   if (!D010_期間指定::Ask(parent, D010_期間指定::期間集計, &p)) return;
@@ -21,6 +51,7 @@ void 作業集計表(QWidget* parent) {
 }
 
 void 出面報告書(QWidget* parent) {
+  if (!CheckReady(ScreenId::出面報告書)) return;
   Period p;
   if (!D010_期間指定::Ask(parent, D010_期間指定::出面報告書, &p)) return;
   reports::ReportOptions options;
@@ -41,6 +72,7 @@ void 常傭月報(QWidget* parent) {
 }
 
 void 工事報告書(QWidget* parent) {
+  if (!CheckReady(ScreenId::工事報告書)) return;
   Period p;
   if (!D010_期間指定::Ask(parent, D010_期間指定::工事報告書, &p)) return;
   (void)帳票_工事報告書::OutputReport(p.from, p.to, p.tou);
@@ -53,6 +85,7 @@ void 任意帳票(QWidget* parent) {
 }
 
 void 完了報告書() {
+  if (!CheckReady(ScreenId::完了報告書)) return;
   std::string path;
   (void)帳票_完了報告書::OutputReport(path);
 }

@@ -6,6 +6,7 @@
 #include "common/ini_file.h"
 #include "data/app_sql.h"
 #include "data/engine/value.h"
+#include "reportui/period_reports.h"
 
 namespace korva::cli {
 
@@ -77,6 +78,19 @@ bool Connect(const std::string& ini) {
     }
   }
   return AppSql::OpenDB();
+}
+
+bool CheckReady(const std::string& kind) {
+  static const std::pair<const char*, ScreenId> kEntries[] = {
+      {"attendance-summary", ScreenId::作業集計表},
+      {"attendance", ScreenId::出面報告書},
+      {"day-labour", ScreenId::常傭月報},
+      {"construction", ScreenId::工事報告書},
+      {"free-form", ScreenId::任意帳票},
+      {"completion", ScreenId::完了報告書}};
+  for (const auto& [name, entry] : kEntries)
+    if (kind == name) return period_reports::CheckReady(entry);
+  return true;
 }
 
 bool FindTou(int code, Tou& tou) {

@@ -54,6 +54,10 @@ bool IsNumber(const std::string& text, int max);
 
 // Opens the databases named in the settings file `ini`; false after a message.
 bool Connect(const std::string& ini);
+// What the report sub-menu's entry of the report `kind` checks before it
+// runs (the same check as the menu's); false after its message. Kinds
+// without an entry there have nothing to check.
+bool CheckReady(const std::string& kind);
 // The building section `code` and its name; false with a message when the
 // site has no such section (0, the whole site, is always there).
 bool FindTou(int code, Tou& tou);

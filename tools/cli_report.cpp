@@ -100,7 +100,7 @@ int Report(const std::vector<std::string>& args) {
     return Usage("no product folder '" + product + "'");
   if (!Connect(IniPath(product))) return kFailed;
   Tou tou;
-  if (!FindTou(rq.building.value_or(0), tou)) return kFailed;
+  if (!FindTou(rq.building.value_or(0), tou) || !CheckReady(rq.kind)) return kFailed;
 
   reports::ReportOptions options;
   options.templateFolder = SystemFolder(product);

@@ -22,7 +22,7 @@ namespace {
 int Usage(const std::string& why) {
   if (!why.empty()) std::fprintf(stderr, "korva-cli report: %s\n", why.c_str());
   std::fputs(
-      "usage: korva-cli report KIND [--product PRODUCT_DIR]\n"
+      "usage: korva-cli report KIND [--product PRODUCT_DIR] [--yes]\n"
       "  KIND: construction --from yyyy/mm/dd --to yyyy/mm/dd [--building N]\n"
       "                         工事報告書: the site's construction report workbook\n"
       "        free-form --from yyyy/mm/dd --to yyyy/mm/dd [--building N]\n"
@@ -30,7 +30,7 @@ int Usage(const std::string& why) {
       "        completion [--file PATH]\n"
       "                         完了報告書: the site's completion workbook (or PATH)\n"
       "  The site's own workbook is filled in place; its path is printed.\n"
-      "exit: 0 done, 1 failed, 2 usage error\n",
+      "exit: 0 done, 1 failed, 2 usage error, 3 answered No (use --yes)\n",
       stderr);
   return kUsage;
 }
@@ -41,6 +41,7 @@ struct Request {
   std::optional<int> building;
   std::string from, to;
   std::string file;
+  bool yes = false;
 };
 
 // Parses the arguments; an empty text when they are good, else why not.
@@ -55,7 +56,9 @@ std::string Parse(const std::vector<std::string>& args, Request& rq) {
       return true;
     };
     std::string v;
-    if (a == "--product") {
+    if (a == "--yes") {
+      rq.yes = true;
+    } else if (a == "--product") {
       if (!value(rq.product) || rq.product.empty()) return "--product needs a folder";
     } else if (a == "--building" && period) {
       if (!value(v) || !IsNumber(v, 255)) return "--building needs a number from 0 to 255";
@@ -90,13 +93,13 @@ bool IsSiteReport(const std::string& kind) {
 int ReportSite(const std::vector<std::string>& args) {
   Request rq;
   if (const std::string why = Parse(args, rq); !why.empty()) return Usage(why);
-  CliServices services(false, "no workbook; name one with --file");
+  CliServices services(rq.yes, "no workbook; name one with --file");
   const std::string product = rq.product.empty() ? ProductFolder() : rq.product;
   std::error_code ec;
   if (!std::filesystem::is_directory(product, ec))
     return Usage("no product folder '" + product + "'");
   const std::string ini = IniPath(product);
-  if (!Connect(ini)) return kFailed;
+  if (!Connect(ini) || !CheckReady(rq.kind)) return kFailed;
 
   reports::RunResult result = reports::RunResult::Failed;
   std::string book;
@@ -117,6 +120,7 @@ int ReportSite(const std::vector<std::string>& args) {
   }
   DataDb.Close();
   MasterDb.Close();
+  if (result == reports::RunResult::Declined) return kDeclined;
   if (result != reports::RunResult::Done) return kFailed;
   std::printf("%s\n", book.c_str());
   return kDone;

@@ -16,6 +16,8 @@
 #include "common/screen_router.h"
 #include "data/app_sql.h"
 #include "data/syokushu_upgrade.h"
+#include "reportui/d010_period.h"
+#include "reportui/period_reports.h"
 #include "shell_fixture.h"
 #include "support/shots.h"
 
@@ -150,16 +152,33 @@ TEST_F(Menus, ItemUnderThePointerIsHighlightedAndClosingDoesNothing) {
   EXPECT_TRUE(calls.empty());
 }
 
-TEST_F(Menus, AttendanceReportNeedsTradesWithAReportCell) {
-  Track(ScreenId::出面報告書);
+// Runs the sub-menu's "出面報告書" with the entry's own opener; true when it
+// went on to ask for the period (the dialog is cancelled at once).
+bool AttendanceAsksPeriod() {
+  RegisterScreen(ScreenId::出面報告書, [] { period_reports::出面報告書(); });
+  bool asked = false;
+  QTimer cancel;
+  cancel.setInterval(5);
+  QObject::connect(&cancel, &QTimer::timeout, [&asked] {
+    if (auto* d = dynamic_cast<D010_期間指定*>(QApplication::activeModalWidget())) {
+      asked = true;
+      d->reject();
+    }
+  });
+  cancel.start();
   A010_Sub1::Act(1);
+  RegisterScreen(ScreenId::出面報告書, nullptr);
+  return asked;
+}
+
+TEST_F(Menus, AttendanceReportNeedsTradesWithAReportCell) {
+  EXPECT_FALSE(AttendanceAsksPeriod());
   EXPECT_EQ(svc.Texts(),
             std::vector<std::string>{"初期設定にて出面報告書の集計項目に職種を設定してください"});
   EXPECT_EQ(svc.Messages().at(0).icon, MsgIcon::Warning);
-  EXPECT_TRUE(calls.empty());
   ASSERT_TRUE(MasterDb.Execute("UPDATE [職種] SET [XL出面報告書]='C5' WHERE rowid=1"));
-  A010_Sub1::Act(1);
-  EXPECT_EQ(calls, std::vector<ScreenId>{ScreenId::出面報告書});
+  EXPECT_TRUE(AttendanceAsksPeriod());
+  EXPECT_EQ(svc.Texts().size(), 1u);
 }
 
 TEST_F(Menus, OldTradesTableIsUpgradedBeforeTheCheck) {
@@ -168,11 +187,9 @@ TEST_F(Menus, OldTradesTableIsUpgradedBeforeTheCheck) {
   ASSERT_TRUE(CreateBlankMasterDb(legacy, true));
   ASSERT_TRUE(MasterDb.Open(legacy));
   ASSERT_EQ(GetSyokushuFieldCount(), 3);
-  Track(ScreenId::出面報告書);
-  A010_Sub1::Act(1);
-  EXPECT_GT(GetSyokushuFieldCount(), 3);
   // The cells copied from the format lines count for the check.
-  EXPECT_EQ(calls, std::vector<ScreenId>{ScreenId::出面報告書});
+  EXPECT_TRUE(AttendanceAsksPeriod());
+  EXPECT_GT(GetSyokushuFieldCount(), 3);
 }
 
 TEST_F(Menus, BuildingPickerOffersTheBuildings) {

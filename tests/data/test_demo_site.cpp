@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "common/ini_file.h"
+#include "data/app_sql.h"
 #include "data/demo_site.h"
 #include "data/engine/errinfo.h"
 #include "data/syokushu_upgrade.h"
@@ -101,16 +102,68 @@ TEST(DemoSite, BuildsAProductFolderWithARealisticSite) {
       d.QueryValue(newest, "SELECT max(日付) FROM 作業日誌", {}, engine::Value::Kind::Date));
   EXPECT_EQ(last.AsText(), "2025/08/02");
   EXPECT_EQ(newest.AsText(), last.AsText());
-  // Attendance codes count from C8, the first item of the workbook.
-  engine::Value first;
-  ASSERT_TRUE(
-      MasterDb.QueryValue(first, "SELECT XL出面報告書 FROM 職種 WHERE 工種CD=1 AND 職種CD=1"));
-  EXPECT_EQ(first.AsText(), "C8");
-  EXPECT_EQ(Count(MasterDb, "SELECT count(*) FROM 職種 WHERE XL出面報告書 IS NOT NULL"), 24);
-  EXPECT_EQ(Count(MasterDb, "SELECT count(*) FROM 職種 WHERE XL出面報告書='C31'"), 1);
-  EXPECT_EQ(Count(MasterDb, "SELECT count(*) FROM 職種 WHERE XL出面報告書='C7'"), 0);
+  // Without the sample workbooks beside the program there are no report
+  // items to put the trades on.
+  EXPECT_EQ(Count(MasterDb,
+                  "SELECT count(*) FROM 職種 WHERE XL工事報告書 IS NOT NULL OR "
+                  "XL出面報告書 IS NOT NULL OR XL任意帳票 IS NOT NULL"),
+            0);
   EXPECT_GT(Count(MasterDb, "SELECT count(*) FROM 業者"), 40);
   EXPECT_EQ(GetSyokushuFieldCount(), 6);
+  DataDb.Close();
+  MasterDb.Close();
+}
+
+// With the samples beside the program the site keeps its own copies, the
+// attendance form in a folder of its own (its working file "出面報告書"
+// lies in the site folder), and each trade goes to the item of the same
+// meaning in each workbook; a trade without one stays off that report.
+TEST(DemoSite, PutsEachTradeOnTheReportItemOfTheSameMeaning) {
+  test::TempDir dir;
+  const std::filesystem::path product = dir.path() / "コルバ";
+  std::filesystem::create_directories(product / "SYSTEM");
+  for (const char* book : {"出面報告書.xlsx", "工事報告書.xlsx", "工事完了報告会.xlsx"})
+    std::filesystem::copy_file(std::filesystem::path(KORVA_TEMPLATE_DIR) / book,
+                               product / "SYSTEM" / book);
+  DemoOptions opt;
+  opt.months = 1;
+  opt.lastDay = "2025/03/31";
+  ASSERT_TRUE(MakeDemoSite(product.string(), opt));
+  const std::filesystem::path site = product / "作業所" / "デモ作業所";
+  engine::Recordset rs;
+  ASSERT_TRUE(AppSql::SelSyokiSettei(rs));
+  EXPECT_EQ(rs.Text("出面報告書ファイル名"), (site / "様式" / "出面報告書.xlsx").string());
+  EXPECT_EQ(rs.Text("出面報告書シート名"), "出面報告書");
+  EXPECT_EQ(rs.Text("工事報告書ファイル名"), (site / "工事報告書.xlsx").string());
+  EXPECT_EQ(rs.Text("任意帳票ファイル名"), (site / "工事完了報告会.xlsx").string());
+  EXPECT_TRUE(std::filesystem::is_regular_file(site / "様式" / "出面報告書.xlsx"));
+  rs.Close();
+
+  // Codes: construction B6 = item 1, attendance C8 = item 1, free-form B5 = item 1.
+  const struct {
+    int 工種CD, 職種CD;
+    const char *construction, *attendance, *freeForm;
+  } trades[] = {
+      {1, 1, "B6", "C8", "B5"},      // 鳶工: とび・土工
+      {2, 5, "B6", "C8", "B5"},      // 土工: とび・土工
+      {4, 11, "B7", "C9", "B6"},     // 鉄筋工
+      {4, 10, "B8", "C10", "B7"},    // 型枠大工
+      {1, 2, "B25", "C27", "B24"},   // 仮設電気工: 電気設備工
+      {8, 34, "B25", "C27", "B24"},  // 電気工: 電気設備工
+      {1, 3, "B36", "", ""},  // 揚重運転工: クレーンオペ, beyond the two shorter tables
+      {10, 63, "B32", "", "B31"},  // 警備員
+      {3, 8, "", "", ""},          // 杭工: no such item
+      {11, 65, "", "", ""},        // 社員
+  };
+  for (const auto& t : trades) {
+    SCOPED_TRACE(t.職種CD);
+    ASSERT_TRUE(AppSql::SelSyokushu(rs, t.工種CD, t.職種CD));
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.Text("XL工事報告書"), t.construction);
+    EXPECT_EQ(rs.Text("XL出面報告書"), t.attendance);
+    EXPECT_EQ(rs.Text("XL任意帳票"), t.freeForm);
+    rs.Close();
+  }
   DataDb.Close();
   MasterDb.Close();
 }

@@ -65,12 +65,36 @@ TEST_F(CliPeriod, AttendanceReportsPrintTheirWorkbookAndKeepTheStoredPeriod) {
   EXPECT_TRUE(rs.Field("期間終了日").IsNull());
 }
 
+// The sub-menu's check: no trade on the attendance items is a failure with
+// the menu's warning, and nothing is written.
+TEST_F(CliPeriod, AttendanceNeedsATradeOnItsItemsAsTheMenuEntryDoes) {
+  ASSERT_TRUE(AppSql::OpenDB());
+  ASSERT_TRUE(MasterDb.Execute("UPDATE [職種] SET [XL出面報告書]=NULL"));
+  DataDb.Close();
+  MasterDb.Close();
+  EXPECT_EQ(Cli(Period("attendance")), 1);
+  EXPECT_NE(err.find("初期設定にて出面報告書の集計項目に職種を設定してください"), std::string::npos)
+      << err;
+  EXPECT_TRUE(out.empty());
+  EXPECT_FALSE(fs::exists(Working("出面報告書")));
+  // The other period kinds have nothing to check.
+  EXPECT_EQ(Cli(Period("attendance-summary")), 0) << err;
+}
+
 TEST_F(CliPeriod, DayLabourPrintsEachWorkbookAndOverwritesOnlyWithYes) {
   const std::string book = (site / "常傭_鳶工_202503.xlsx").string();
   ASSERT_EQ(Cli(Period("day-labour")), 0) << err;
   EXPECT_EQ(out, book + "\n");
   EXPECT_EQ(Cli(Period("day-labour")), 3);
-  EXPECT_NE(err.find("上書きしてよろしいですか？"), std::string::npos) << err;
+  // The question as the screen asks it, with its files, then the answer.
+  const size_t asked = err.find(
+      "korva-cli: 常傭_鳶工_202503.xlsxがすでに存在するため上書きします。\n"
+      "(これらのﾌｧｲﾙに編集を加えている場合は、ｺﾋﾟｰしておいてください。)\n"
+      "上書きしてよろしいですか？\n");
+  ASSERT_NE(asked, std::string::npos) << err;
+  const std::string answer = "korva-cli: answered No (--yes answers Yes)\n";
+  EXPECT_GT(err.find(answer), asked);
+  EXPECT_TRUE(err.ends_with(answer)) << err;
   auto yes = Period("day-labour");
   yes.push_back("--yes");
   EXPECT_EQ(Cli(yes), 0) << err;

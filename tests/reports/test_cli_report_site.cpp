@@ -86,6 +86,24 @@ TEST_F(CliSiteReport, EachKindFillsTheSitesWorkbookAndNamesIt) {
   EXPECT_TRUE(Cell(freeForm, kFreeSheet, "E5").IsNull());
 }
 
+// As the sub-menu's entries do, the construction and completion reports
+// first bring an older trades table up to its report columns.
+TEST_F(CliSiteReport, AnOlderTradesTableGetsItsReportColumnsFirst) {
+  const std::string p = product.string();
+  const std::vector<std::vector<std::string>> runs = {
+      {"construction", "--product", p, "--from", "2025/03/01", "--to", "2025/03/31"},
+      {"completion", "--product", p}};
+  for (const auto& args : runs) {
+    SCOPED_TRACE(args[0]);
+    ASSERT_TRUE(fs::remove(MasterDbPath));
+    ASSERT_TRUE(CreateBlankMasterDb(MasterDbPath, true));
+    EXPECT_EQ(Cli(args), 0) << err;
+    engine::Database master;
+    ASSERT_TRUE(master.Open(MasterDbPath));
+    EXPECT_EQ(master.FieldCount("職種"), 6);
+  }
+}
+
 TEST_F(CliSiteReport, FailuresExitOneAndNameTheWay) {
   const std::string p = product.string();
   ASSERT_TRUE(WriteIniString("工事報告書", "行数", "x", IniPath(p)));

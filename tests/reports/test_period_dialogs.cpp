@@ -210,7 +210,8 @@ TEST_F(PeriodDialogs, SubMenuEntriesRunTheirReportsAfterThePeriod) {
   ASSERT_TRUE(OpenScreen(ScreenId::作業集計表));
   EXPECT_EQ(services.Opened(), std::vector<std::string>{Working("期間集計")});
 
-  // Cancelled: no report.
+  // Cancelled: no report (the entry asks once a trade is on its items).
+  ASSERT_TRUE(MasterDb.Execute("UPDATE [職種] SET [XL出面報告書]='C8' WHERE [職種CD]=1"));
   OnDialog<D010_期間指定>([](D010_期間指定& d) { d.CancelButton()->click(); });
   ASSERT_TRUE(OpenScreen(ScreenId::出面報告書));
   EXPECT_EQ(services.Opened().size(), 1u);

@@ -22,6 +22,7 @@
 #include "common/tou.h"
 #include "data/demo_site.h"
 #include "search/search_fixture.h"
+#include "support/cli_run.h"
 #include "support/modal.h"
 #include "support/shots.h"
 #include "worklog/b010_worklog_screen.h"
@@ -179,6 +180,26 @@ TEST_F(ChartTest, ScreenDrawsHoversAndWritesPngAndPdf) {
             (std::vector<std::string>{dir.File("グラフ.png"), dir.File("グラフ.PDF")}));
   services.QueueFile(std::nullopt);
   EXPECT_FALSE(s.Export(false));  // cancelled
+}
+
+// The PDF page holds the whole chart, as the picture does: the title, the
+// axes' titles and the legend are text on the page. (pdftotext gives some
+// ideographs as the radicals of the same shape, "⼈⼯" for 人工: the text is
+// compared in its compatibility form.)
+TEST_F(ChartTest, PdfPageHoldsTheWholeChart) {
+  WriteWeek();
+  charts::Request rq;
+  rq.棟区分 = 1;
+  charts::Figures f;
+  ASSERT_EQ(charts::ReadFigures(rq, f), charts::Fault::None);
+  const std::string pdf = dir.File("グラフ.pdf");
+  ASSERT_TRUE(charts::SaveChart(f, charts::ChartTitle("本町ビル", "A棟", f), pdf));
+  const CliRun run = RunCommand(dir, "pdftotext '" + pdf + "' -");
+  ASSERT_EQ(run.code, 0) << run.err;
+  const QString text = QString::fromStdString(run.out).normalized(QString::NormalizationForm_KC);
+  for (const char* word : {"人工の推移", "本町ビル", "A棟", "2024/05/01", "2024/05/07", "累計人工",
+                           "躯体工事", "鉄骨工事", "社員", "累計"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word << " in:\n" << run.out;
 }
 
 TEST_F(ChartTest, RefusedPeriodsAreExplainedAtTheFieldAndTheChartStays) {

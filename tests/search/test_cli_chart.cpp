@@ -2,7 +2,6 @@
 // display.
 #include <gtest/gtest.h>
 
-
 #include <QFile>
 #include <QImage>
 
@@ -46,6 +45,12 @@ TEST(CliChart, DrawsTheDemoSiteAsPngAndPdfWithoutADisplay) {
   QFile pdf(QString::fromStdString(dir.File("月.pdf")));
   ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
   EXPECT_TRUE(pdf.read(5) == "%PDF-");
+  // The whole chart on the page: its title, axes and legend (compared in
+  // the compatibility form: pdftotext gives "⼈⼯" for 人工).
+  const CliRun text = RunCommand(dir, "pdftotext '" + dir.File("月.pdf") + "' -");
+  const QString words = QString::fromStdString(text.out).normalized(QString::NormalizationForm_KC);
+  for (const char* word : {"人工の推移", "デモ作業所", "累計人工", "その他"})
+    EXPECT_TRUE(words.contains(QString::fromUtf8(word))) << word << " in:\n" << text.out;
 
   struct Wrong {
     const char* args;
