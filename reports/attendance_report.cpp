@@ -9,6 +9,7 @@
 #include "common/sub_main.h"
 #include "data/app_sql.h"
 #include "data/engine/errinfo.h"
+#include "reports/report_parts.h"
 
 namespace korva::帳票_出面報告書 {
 
@@ -156,8 +157,8 @@ bool SetReportData(xlsx::Workbook& wb, const std::string& from, const std::strin
     }
   }
   const std::string month = TitleMonth(from);
-  if (!ws->Range("D4").SetValue(s.工事名称) || !ws->Range("C2").SetValue(month + "出面報告書") ||
-      !ws->Range("E6").SetValue(month + "度")) {
+  if (!ws->Range("D4").SetValue(reports::ProjectTitle(s.工事名称, tou)) ||
+      !ws->Range("C2").SetValue(month + "出面報告書") || !ws->Range("E6").SetValue(month + "度")) {
     WriteFailed();
     return false;
   }

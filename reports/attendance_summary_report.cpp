@@ -93,7 +93,7 @@ bool SetReportData(xlsx::Workbook& wb, const std::string& from, const std::strin
     ReadFailed("初期設定");
     return false;
   }
-  const std::string title = rs.Text("工事名称") + " " + tou.棟名;
+  const std::string title = reports::ProjectTitle(rs.Text("工事名称"), tou);
   rs.Close();
   std::vector<AppSql::SyoshikiName> names;
   std::vector<AppSql::SyoshikiCode> codes;

@@ -1,6 +1,7 @@
 #include "reports/day_labour_report.h"
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -64,6 +65,14 @@ std::pair<int, int> ValueCell(int day) {
   if (day <= 12) return {5 + 4 * (day - 1), 2};
   if (day <= 24) return {5 + 4 * (day - 13), 7};
   return {5 + 4 * (day - 25), 12};
+}
+
+// The number of days of a month of the Gregorian calendar.
+int DaysOfMonth(int year, int month) {
+  namespace c = std::chrono;
+  const c::year_month_day_last last{c::year(year),
+                                    c::month_day_last(c::month(static_cast<unsigned>(month)))};
+  return static_cast<int>(static_cast<unsigned>(last.day()));
 }
 
 // Adds one record to its day.
@@ -203,6 +212,11 @@ bool WriteGroup(xlsx::Application& app, const Group& g, const std::string& form,
     b(2, 3) = std::to_string(g.year) + "年" + std::to_string(g.month) + "月分";
     b(1, 9) = g.trade;
     b(2, 14) = g.contractor;
+    // The form has boxes for 31 days; those past the month's end stay blank.
+    for (int day = DaysOfMonth(g.year, g.month) + 1; day <= 31; ++day) {
+      const auto [r, c] = ValueCell(day);
+      b(r, c - 1) = Value();
+    }
     for (int day = 1; day <= 31; ++day) {
       const Day& d = g.days[day - 1];
       if (!d.counted) continue;
@@ -261,7 +275,7 @@ RunResult SetReportData(const std::string& from, const std::string& to, const To
     ReadFailed("初期設定");
     return RunResult::Failed;
   }
-  const std::string title = rs.Text("工事名称") + " " + tou.棟名;
+  const std::string title = reports::ProjectTitle(rs.Text("工事名称"), tou);
   rs.Close();
   const fs::path folder = OutputFolder(options);
 

@@ -4,6 +4,8 @@
 
 #include "data/app_sql.h"
 #include "data/engine/errinfo.h"
+#include "reports/report_parts.h"
+#include "reports/xlsx/drawing.h"
 
 namespace korva {
 
@@ -26,6 +28,9 @@ constexpr const char* kPage = "作業指示書";
 constexpr const char* kOutput = "作業指示書2";
 constexpr int kPageRows = 58;
 constexpr int kRowsPerPage = 10;
+// The box under "■ 作業所配置図" that takes the site plan.
+constexpr xlsx::Rect kPlanBox{.top = 38, .left = 2, .bottom = 56, .right = 17};
+constexpr const char* kPlanName = "作業所配置図";
 
 std::string N(const char* name, int n) {
   return name + std::to_string(n);
@@ -54,7 +59,8 @@ void FillCover(xlsx::Array& b, const std::string& title, const std::string& head
     b(r, 6) = h.Field(N("搬入分自", n));
     b(r, 8) = h.Field(N("搬入時至", n));
     b(r, 10) = h.Field(N("搬入分至", n));
-    b(r, 11) = h.Field(N("搬入台数", n));
+    // An empty row's count is stored as 0 and prints empty, as on the screen.
+    b(r, 11) = reports::NonZero(h.Field(N("搬入台数", n)));
     // Delivery 1's lifting equipment is named with a full-width digit.
     b(r, 12) = h.Field(n == 1 ? std::string("揚重機等１") : N("揚重機等", n));
     b(r, 16) = h.Field(N("担当者", n));
@@ -115,7 +121,7 @@ bool SetReportData(xlsx::Workbook& wb, xlsx::Application& app, const Tou& tou) {
     ReadFailed("初期設定");
     return false;
   }
-  const std::string title = rs.Text("工事名称") + " " + tou.棟名;
+  const std::string title = reports::ProjectTitle(rs.Text("工事名称"), tou);
   if (!AppSql::SelKanri(rs) || rs.Eof()) {
     ReadFailed("管理情報");
     return false;
@@ -139,8 +145,16 @@ bool SetReportData(xlsx::Workbook& wb, xlsx::Application& app, const Tou& tou) {
     return false;
   }
   FillCover(block, title, heading, cover);
+  const std::vector<uint8_t> plan =
+      cover.Eof() ? std::vector<uint8_t>() : cover.Field("作業所平面図").AsBytes();
   cover.Close();
   if (!cs->Range("A1", "Q56").SetValue(block)) {
+    WriteFailed();
+    return false;
+  }
+  // The site plan into its box. Pictures of older data that are not PNG
+  // (metafiles) cannot be printed here: the box stays empty for them.
+  if (xlsx::PngSize(plan) && !xlsx::AddPicture(*cs, plan, kPlanBox, kPlanName)) {
     WriteFailed();
     return false;
   }

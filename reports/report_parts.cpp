@@ -23,6 +23,11 @@ engine::Value NonZero(const engine::Value& v) {
   return v.AsReal() != 0 ? v : engine::Value();
 }
 
+std::string ProjectTitle(const std::string& 工事名称, const Tou& tou) {
+  if (tou.棟区分 == 0 || tou.棟名.empty()) return 工事名称;
+  return 工事名称 + " " + tou.棟名;
+}
+
 std::string Numbered(const char* name, int n) {
   return name + std::to_string(n);
 }

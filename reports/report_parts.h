@@ -1,12 +1,13 @@
 // Small pieces several reports use while they fill: the listed-trades
-// condition of the format a report prints, and a figure that prints blank
-// when it is 0.
+// condition of the format a report prints, a figure that prints blank
+// when it is 0, and the project line of a sheet.
 #pragma once
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/tou.h"
 #include "data/app_sql.h"
 #include "data/engine/value.h"
 
@@ -30,6 +31,11 @@ class FormatCondition {
 
 // A figure, or nothing when it is 0.
 engine::Value NonZero(const engine::Value& v);
+
+// The project line of a sheet: the project name with the building's name
+// behind it, or the project name alone for the whole site (code 0, which
+// the period dialog offers as "すべての棟／工区を合算").
+std::string ProjectTitle(const std::string& 工事名称, const Tou& tou);
 
 // "<name><n>": the numbered columns of a log record ("階1" to "階4").
 std::string Numbered(const char* name, int n);

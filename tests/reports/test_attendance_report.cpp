@@ -67,7 +67,7 @@ TEST_F(AttendanceReport, MappedTradesFillTheirItemsAndNothingElse) {
   ASSERT_EQ(b.Rows(), 40);
   EXPECT_EQ(b(2, 3).AsText(), "2025年 3月出面報告書");
   EXPECT_EQ(b(6, 5).AsText(), "2025年 3月度");
-  EXPECT_EQ(b(4, 4).AsText(), "本町ビル新築工事");
+  EXPECT_EQ(b(4, 4).AsText(), "本町ビル新築工事 A棟");
   // Item 1: 鳶工 and 型枠大工 of building 1; item 2: 土工 by its own work
   // type; item 3: cumulative man-days only.
   EXPECT_EQ(b(7, 5).AsReal(), 3.0);
@@ -88,6 +88,26 @@ TEST_F(AttendanceReport, MappedTradesFillTheirItemsAndNothingElse) {
   ASSERT_TRUE(shown.Loaded());
   EXPECT_EQ(shown.At(31, 5), "6.0");
   EXPECT_EQ(shown.At(31, 6), "11.5");
+  EXPECT_EQ(shown.At(4, 4), "本町ビル新築工事 A棟");
+}
+
+// One building's report names it; the whole site's (the dialog's
+// "すべての棟／工区を合算") shows the project name alone, so the two differ
+// on paper.
+TEST_F(AttendanceReport, BuildingIsNamedInTheProjectLine) {
+  Seed();
+  const struct {
+    Tou tou;
+    const char* line;
+  } runs[] = {{Tou{1, "A棟"}, "本町ビル新築工事 A棟"},
+              {Tou{0, "すべての棟／工区を合算"}, "本町ビル新築工事"}};
+  for (const auto& run : runs) {
+    ASSERT_EQ(帳票_出面報告書::OutputReport(kFrom, kTo, run.tou, options),
+              reports::RunResult::Done);
+    const xlsx::Array b = Sheet();
+    EXPECT_EQ(b(4, 4).AsText(), run.line) << run.tou.棟名;
+    EXPECT_EQ(b(2, 3).AsText(), "2025年 3月出面報告書");
+  }
 }
 
 TEST_F(AttendanceReport, NoFiguresStillSetsTitlesAndName) {

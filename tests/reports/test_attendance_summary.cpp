@@ -77,13 +77,20 @@ TEST_F(AttendanceSummary, PeriodOfTheBuildingFillsItsRowsAndOpens) {
   ASSERT_TRUE(shown.Loaded());
   EXPECT_EQ(shown.At(73, 3), "7.0");   // 3.5 + 2 + 1.5
   EXPECT_EQ(shown.At(73, 4), "11.5");  // 7.5 + 2 + 2
+  // Vehicles are counted whole.
+  EXPECT_EQ(shown.At(8, 8), "2");
+  EXPECT_EQ(shown.At(71, 10), "3");
+  EXPECT_EQ(shown.At(8, 7), "");
 }
 
 TEST_F(AttendanceSummary, WholeSiteCountsEveryBuildingAlsoOutsideTheFormat) {
   Seed();
-  ASSERT_EQ(帳票_出面月報::OutputReport(kFrom, kTo, Tou{0, ""}, options), reports::RunResult::Done);
+  // The period dialog hands the whole site on with its entry's text.
+  ASSERT_EQ(帳票_出面月報::OutputReport(kFrom, kTo, Tou{0, "すべての棟／工区を合算"}, options),
+            reports::RunResult::Done);
   const xlsx::Array b = Sheet();
   ASSERT_EQ(b.Rows(), 73);
+  EXPECT_EQ(b(3, 2).AsText(), "本町ビル新築工事");
   EXPECT_EQ(b(7, 3).AsReal(), 12.5);
   EXPECT_EQ(b(7, 4).AsReal(), 16.5);
   EXPECT_EQ(b(71, 3).AsReal(), 2.5);

@@ -45,7 +45,7 @@ TEST_F(CliReport, ExistingOutputFileNeedsYes) {
   yes.push_back("--yes");
   EXPECT_EQ(Cli(yes), 0) << err;
   EXPECT_EQ(out, file + "\n");
-  EXPECT_EQ(ReadBlock(file, "作業指示書表紙", "C5", "C5")(1, 1).AsText(), "本町ビル新築工事 ");
+  EXPECT_EQ(ReadBlock(file, "作業指示書表紙", "C5", "C5")(1, 1).AsText(), "本町ビル新築工事");
 }
 
 TEST_F(CliReport, FailuresExitOneWithTheMessageOnStandardError) {

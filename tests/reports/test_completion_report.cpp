@@ -80,8 +80,9 @@ TEST_F(CompletionReport, ProductivityTableAndTradeTotalsOfTheWholeWorks) {
   if (!HaveTool("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
   ShownSheet shown(dir, freeForm, kSheet);
   ASSERT_TRUE(shown.Loaded());
-  // Row 8 sums rows 3 to 7: 3 + 1 + 1 days, 6.5 + 4 + 2 man-days.
-  EXPECT_EQ(shown.At(8, 19), "5.0");
+  // Row 8 sums rows 3 to 7: 3 + 1 + 1 days (counted whole), 6.5 + 4 + 2
+  // man-days.
+  EXPECT_EQ(shown.At(8, 19), "5");
   EXPECT_EQ(shown.At(8, 20), "12.5");
 }
 

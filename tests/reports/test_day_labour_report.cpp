@@ -12,6 +12,7 @@ namespace korva::test {
 namespace {
 
 using engine::Currency;
+using engine::Value;
 
 AppSql::NisshiRow::Entry Slot(const char* ninku, int jouyou, const char* kai, const char* hosoku,
                               const char* naiyou) {
@@ -56,10 +57,11 @@ class DayLabourReport : public ReportTest {
   xlsx::Array Sheet(const std::string& name) {
     return ReadBlock((site / name).string(), "常傭月報", "A1", "Q52");
   }
+  // Building 0 is the whole site as the period dialog hands it on.
   reports::RunResult Run(int building, std::vector<std::string>& created,
-                         const char* to = "2025/04/30") {
-    return 帳票_常傭月報::OutputReport("2025/03/01", to, Tou{building, building ? "A棟" : ""},
-                                       options, created);
+                         const char* to = "2025/04/30", const char* from = "2025/03/01") {
+    return 帳票_常傭月報::OutputReport(
+        from, to, Tou{building, building ? "A棟" : "すべての棟／工区を合算"}, options, created);
   }
 };
 
@@ -82,7 +84,7 @@ TEST_F(DayLabourReport, OneWorkbookPerTradeAndMonthNamedByTheTrade) {
   ASSERT_EQ(b.Rows(), 52);
   EXPECT_EQ(b(1, 9).AsText(), "鳶工");
   EXPECT_EQ(b(2, 3).AsText(), "2025年3月分");
-  EXPECT_EQ(b(2, 4).AsText(), "本町ビル新築工事 ");
+  EXPECT_EQ(b(2, 4).AsText(), "本町ビル新築工事") << "the whole site: the project name alone";
   EXPECT_EQ(b(2, 14).AsText(), "大和鳶");
   // Day 3 (row 13): both buildings' flagged man-days; a later record's
   // texts replace only the slots it flags.
@@ -102,6 +104,40 @@ TEST_F(DayLabourReport, OneWorkbookPerTradeAndMonthNamedByTheTrade) {
   ShownSheet shown(dir, (site / "常傭_鳶工_202503.xlsx").string(), "常傭月報");
   ASSERT_TRUE(shown.Loaded());
   EXPECT_EQ(shown.At(54, 13), "4.5");
+}
+
+// The form has boxes for 31 days; a shorter month leaves those past its end
+// blank.
+TEST_F(DayLabourReport, DaysPastTheMonthsEndStayBlank) {
+  const struct {
+    const char* day;
+    const char* file;
+    int last;
+  } months[] = {{"2024/02/10", "常傭_鳶工_202402.xlsx", 29},
+                {"2025/02/10", "常傭_鳶工_202502.xlsx", 28},
+                {"2025/04/10", "常傭_鳶工_202504.xlsx", 30},
+                {"2025/05/10", "常傭_鳶工_202505.xlsx", 31}};
+  for (const auto& m : months) {
+    auto r = LogRow(1, m.day, 1, 1, "1", "大和鳶");
+    r.入力[0] = Slot("1", 1, "", "", "清掃");
+    ASSERT_TRUE(AppSql::InsNisshi(r));
+  }
+  std::vector<std::string> created;
+  ASSERT_EQ(Run(1, created, "2025/05/31", "2024/02/01"), reports::RunResult::Done);
+  ASSERT_EQ(created.size(), 4u);
+  for (const auto& m : months) {
+    const xlsx::Array b = Sheet(m.file);
+    ASSERT_EQ(b.Rows(), 52) << m.file;
+    EXPECT_EQ(b(2, 4).AsText(), "本町ビル新築工事 A棟");
+    EXPECT_EQ(b(5, 1).AsText(), "1日") << m.file;
+    for (int day = 28; day <= 31; ++day) {
+      const Value& label = b(5 + 4 * (day - 25), 11);
+      if (day <= m.last)
+        EXPECT_EQ(label.AsText(), std::to_string(day) + "日") << m.file;
+      else
+        EXPECT_TRUE(label.IsNull()) << m.file << " day " << day;
+    }
+  }
 }
 
 TEST_F(DayLabourReport, OneQuestionForEveryFileThatExists) {

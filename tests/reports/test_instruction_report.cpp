@@ -2,6 +2,8 @@
 // breaks, the sheet it opens on, and what a spreadsheet program prints.
 #include "instruction_seed.h"
 #include "report_fixture.h"
+#include "xlsx/fixture.h"
+#include "xlsx/png_bytes.h"
 
 namespace korva::test {
 
@@ -36,6 +38,20 @@ SheetState Sheets(const std::string& path) {
   if (wb->ActiveSheet()) s.active = wb->ActiveSheet()->Name();
   if (xlsx::Worksheet* out = wb->Worksheets("作業指示書2")) s.breaks = out->HPageBreaks().Count();
   return s;
+}
+
+// Stores `bytes` as the site plan of building 1's cover.
+bool StorePlan(const std::vector<uint8_t>& bytes) {
+  return DataDb.Execute("UPDATE [作業指示書表紙] SET [作業所平面図]=? WHERE [棟区分]=1",
+                        {engine::Value(bytes)});
+}
+
+// Parts of the saved workbook that hold pictures.
+std::vector<std::string> PictureParts(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : test::ZipEntries(path))
+    if (name.starts_with("xl/drawings/") || name.starts_with("xl/media/")) names.push_back(name);
+  return names;
 }
 
 }  // namespace
@@ -144,6 +160,62 @@ TEST_F(InstructionReport, PrintsOnePagePerBlockAndMinutesWithTwoDigits) {
   EXPECT_EQ(cover.At(19, 6), "00");
   EXPECT_EQ(cover.At(19, 10), "05");
   EXPECT_EQ(cover.At(35, 10), "30");
+}
+
+// The clerk's site plan lands in the cover's box "■ 作業所配置図", and a
+// spreadsheet program prints it; counts print as whole numbers, an empty
+// delivery row without a count.
+TEST_F(InstructionReport, SitePlanIsPrintedInTheCoversBox) {
+  ASSERT_TRUE(SeedCover());
+  ASSERT_TRUE(
+      DataDb.Execute("UPDATE [作業指示書表紙] SET [搬入台数1]=13, [搬入台数2]=0 WHERE [棟区分]=1"));
+  const auto plan = test::TestPng(600, 400);
+  ASSERT_TRUE(StorePlan(plan));
+  const std::string path = Run(true);
+  auto parts = test::ZipEntries(path);
+  EXPECT_EQ(parts["xl/media/image1.png"], std::string(plan.begin(), plan.end()));
+  EXPECT_NE(parts["xl/drawings/drawing1.xml"].find("name=\"作業所配置図\""), std::string::npos);
+  const xlsx::Array c = ReadBlock(path, "作業指示書表紙", "A1", "Q56");
+  ASSERT_EQ(c.Rows(), 56);
+  EXPECT_EQ(c(19, 11).AsReal(), 13.0);
+  EXPECT_TRUE(c(20, 11).IsNull()) << "an empty delivery row prints no count";
+  EXPECT_TRUE(c(27, 11).IsNull());
+
+  if (!HaveTool("soffice") || !HaveTool("pdfimages"))
+    GTEST_SKIP() << "LibreOffice or poppler missing";
+  options.pdf = true;
+  ASSERT_EQ(帳票_作業指示書::PrintSijisyo(Tou{1, "A棟"}, true, options), reports::RunResult::Done);
+  const std::string pdf = (site / "コルバ.pdf").string();
+  const std::string list = (dir.path() / "images.txt").string();
+  ASSERT_EQ(std::system(("pdfimages -list '" + pdf + "' > '" + list + "'").c_str()), 0);
+  // Two heading lines, then one line per image: the plan, 600 x 400.
+  std::istringstream lines(FileText(list));
+  std::vector<std::string> images;
+  for (std::string line; std::getline(lines, line);)
+    images.push_back(line);
+  ASSERT_EQ(images.size(), 3u) << FileText(list);
+  EXPECT_NE(images[2].find(" 600   400 "), std::string::npos) << images[2];
+  const auto pages = PdfPages(dir, pdf);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_NE(pages[0].find("作業所配置図"), std::string::npos);
+
+  ShownSheet cover(dir, Working("コルバ"), "作業指示書表紙");
+  ASSERT_TRUE(cover.Loaded());
+  EXPECT_EQ(cover.At(19, 11), "13");
+  EXPECT_EQ(cover.At(20, 11), "");
+}
+
+// Older data kept the plan as a metafile, which cannot be printed here:
+// the cover prints with its box empty, as it does without a picture.
+TEST_F(InstructionReport, PlanThatIsNoPngLeavesTheBoxEmpty) {
+  ASSERT_TRUE(SeedCover());
+  for (const std::vector<uint8_t>& stored :
+       {std::vector<uint8_t>{0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 1, 2, 3, 4}, std::vector<uint8_t>{}}) {
+    ASSERT_TRUE(StorePlan(stored));
+    const std::string path = Run(false);
+    EXPECT_TRUE(PictureParts(path).empty());
+    EXPECT_EQ(ReadBlock(path, "作業指示書表紙", "C19", "C19")(1, 1).AsText(), "丸山建材");
+  }
 }
 
 }  // namespace korva::test

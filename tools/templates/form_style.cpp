@@ -43,6 +43,8 @@ Formats MakeFormats(lxw_workbook* book) {
   format_set_shrink(f.small);
   f.number = Boxed(book, 9, LXW_ALIGN_RIGHT);
   format_set_num_format(f.number, "#,##0.0;-#,##0.0;;@");
+  f.count = Boxed(book, 9, LXW_ALIGN_RIGHT);
+  format_set_num_format(f.count, "#,##0;-#,##0;;@");
   f.total = Boxed(book, 9, LXW_ALIGN_RIGHT);
   format_set_num_format(f.total, "#,##0.0;-#,##0.0;0.0;@");
   format_set_bold(f.total);

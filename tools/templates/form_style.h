@@ -21,6 +21,7 @@ struct Formats {
   lxw_format* minute;   // boxed, centred, two-digit minutes ("05", "00")
   lxw_format* small;    // boxed small text, shrinks to fit
   lxw_format* number;   // boxed figure, zero shown empty
+  lxw_format* count;    // boxed whole count (vehicles, days), zero shown empty
   lxw_format* total;    // boxed bold figure
   lxw_format* value;    // underlined entry field
   lxw_format* section;  // band across the form

@@ -33,7 +33,7 @@ void MemoArea(Form& s) {
   const char* const machines[] = {"特殊", "大型", "中型", "小型"};
   for (int i = 0; i < 4; ++i)
     s.Text(70, 7 + i, machines[i], f.label);
-  s.Fill(71, 7, 71, 10, f.number);
+  s.Fill(71, 7, 71, 10, f.count);
   const char* const weather[] = {"天候", "最高", "最低", "平均"};
   for (int i = 0; i < 4; ++i)
     s.Text(72, 7 + i, weather[i], f.label);
@@ -61,7 +61,8 @@ bool MakeLog(const std::string& path, const LogSpec& spec) {
   s.Fill(7, 1, 72, 2, f.small);
   s.Fill(7, 3, 72, 4, f.number);
   s.Fill(7, 5, 72, 6, f.small);
-  s.Fill(7, 7, spec.memoArea ? 57 : 72, 10, f.number);
+  // Vehicle counts are whole numbers.
+  s.Fill(7, 7, spec.memoArea ? 57 : 72, 10, f.count);
   if (spec.memoArea) MemoArea(s);
   s.Heights(7, 73, 11.25);
   s.Merge(73, 1, 73, 2, "合　　計", f.header);

@@ -69,7 +69,10 @@ void Productivity(lxw_workbook* book, const Formats& f) {
   s.Title(1, 17, 24, "歩　掛　り　表");
   s.Fill(3, 17, 3, 24, f.header);
   s.Fill(4, 17, 102, 18, f.text);
-  s.Fill(4, 19, 102, 24, f.number);
+  // Days and vehicles are counted whole; man-days keep their decimal.
+  s.Fill(4, 19, 102, 19, f.count);
+  s.Fill(4, 20, 102, 20, f.number);
+  s.Fill(4, 21, 102, 24, f.count);
   s.Page(false, 102, 24, false);
   worksheet_print_area(s.Sheet(), 0, 16, 101, 23);
 }
