@@ -407,7 +407,8 @@ Worksheet* Workbook::CopySheet(Worksheet* source, Worksheet* before) {
   unsigned maxId = 0;
   for (auto s : wb.child("sheets").children("sheet"))
     maxId = std::max(maxId, s.attribute("sheetId").as_uint());
-  if (!package_.Xml(kContentTypes) || !package_.Xml(RelsPartOf(workbookPart_)) ||
+  auto* types = package_.Xml(kContentTypes);
+  if (!types || !types->child("Types") || !package_.Xml(RelsPartOf(workbookPart_)) ||
       (package_.Has(sourceRels) && !package_.Xml(sourceRels)) ||
       maxId == std::numeric_limits<unsigned>::max()) {
     Fail1004("'" + path_ + "' のシート '" + source->Name() +

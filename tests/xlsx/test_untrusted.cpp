@@ -297,6 +297,35 @@ TEST(XlsxUntrusted, SenselessWorkbooksAreRefused) {
   }
 }
 
+// Rows pasted near the sheet's last row would be numbered beyond it.
+TEST(XlsxUntrusted, InsertedRowsStayWithinTheSheet) {
+  TempDir dir;
+  Application app;
+  Workbook* wb = OpenParts(app, dir, Skeleton().Parts());
+  ASSERT_NE(wb, nullptr);
+  Worksheet* ws = wb->Worksheets(1);
+  ASSERT_TRUE(ws->Rows(1, 3).Copy());
+  ClearErr();
+  EXPECT_FALSE(ws->Rows(kMaxRows - 1).Insert(xlShiftDown));
+  EXPECT_EQ(Err().number, 1004);
+  EXPECT_TRUE(ws->Rows(kMaxRows - 2).Insert(xlShiftDown));
+}
+
+// A copy needs the content types to enter its part in: without them it is
+// refused before anything changed, instead of being saved without a type.
+TEST(XlsxUntrusted, SheetCopyNeedsTheContentTypes) {
+  TempDir dir;
+  Entries parts = Skeleton().Parts();
+  parts["[Content_Types].xml"] = "<Typen/>";
+  Application app;
+  Workbook* wb = OpenParts(app, dir, parts);
+  ASSERT_NE(wb, nullptr);
+  ClearErr();
+  EXPECT_EQ(wb->Worksheets(1)->Copy(wb->Worksheets(1)), nullptr);
+  EXPECT_EQ(Err().number, 1004);
+  EXPECT_EQ(wb->WorksheetCount(), 1);
+}
+
 // Sheet-copy names stay within 31 characters and whole characters.
 TEST(XlsxUntrusted, CopyNamesCutAtWholeCharacters) {
   TempDir dir;
