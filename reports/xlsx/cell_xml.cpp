@@ -79,10 +79,21 @@ std::string PlainText(pugi::xml_node item) {
   return text;
 }
 
+size_t SharedIndex(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+    text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+    text.remove_suffix(1);
+  size_t index = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), index);
+  return ec == std::errc() && end == text.data() + text.size() && !text.empty() ? index
+                                                                                : kNoSharedString;
+}
+
 Value ReadCell(pugi::xml_node cell, const SharedStringFn& shared) {
   const std::string_view type = cell.attribute("t").value();
   const char* v = cell.child("v").text().get();
-  if (type == "s") return shared(static_cast<size_t>(std::strtoull(v, nullptr, 10)));
+  if (type == "s") return shared(SharedIndex(v));
   if (type == "inlineStr") return PlainText(cell.child("is"));
   if (type == "str" || type == "e" || type == "d") return std::string(v);
   if (type == "b") return Value(std::string_view(v) == "1" ? 1 : 0);
@@ -231,8 +242,14 @@ void UnshareFormulas(pugi::xml_node sheetData) {
       if (std::string_view(f.attribute("t").value()) != "shared") continue;
       auto m = masters.find(f.attribute("si").value());
       if (m != masters.end() && !*f.text().get()) {
-        const std::string text = OffsetRelative(m->second.text, RowNumber(r) - m->second.row,
-                                                CellColumn(c) - m->second.col);
+        // Row numbers come from the file: the distance is taken in 64 bits
+        // and held just beyond the sheet, where every moved reference
+        // becomes #REF!.
+        const long long apart = static_cast<long long>(RowNumber(r)) - m->second.row;
+        const int rows =
+            static_cast<int>(std::clamp<long long>(apart, -kMaxRows - 1, kMaxRows + 1));
+        const std::string text =
+            OffsetRelative(m->second.text, rows, CellColumn(c) - m->second.col);
         f.text().set(text.c_str());
       }
       f.remove_attribute("t");

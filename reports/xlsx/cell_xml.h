@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include <pugixml.hpp>
 
@@ -25,6 +26,10 @@ void RenumberRow(pugi::xml_node rowNode, int row);
 // Plain text of a shared string item or inline string: runs joined, phonetic
 // guides left out.
 std::string PlainText(pugi::xml_node item);
+// The shared string index a cell's value holds; kNoSharedString when the
+// text is not a plain decimal number.
+inline constexpr size_t kNoSharedString = static_cast<size_t>(-1);
+size_t SharedIndex(std::string_view text);
 engine::Value ReadCell(pugi::xml_node cell, const SharedStringFn& shared);
 // Writes a value into a cell at (row, col), keeping its style; returns false
 // when the cell already showed that value and was left alone.

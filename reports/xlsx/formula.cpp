@@ -1,5 +1,6 @@
 #include "reports/xlsx/formula.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 
@@ -28,6 +29,28 @@ size_t CopyLiteral(std::string_view f, size_t i, std::string& out) {
     }
     ++i;
   }
+  out.append(f.substr(start, i - start));
+  return i;
+}
+
+// Copies the bracketed part of a structured reference starting at
+// f[i] == '[' ("Table1[Q1]", "Table1[[#This Row],[Q1]]") and returns the
+// index after its closing bracket. An apostrophe escapes the character
+// after it. Column names in it are texts, never cell references.
+size_t CopyBracketed(std::string_view f, size_t i, std::string& out) {
+  const size_t start = i;
+  int depth = 0;
+  for (; i < f.size(); ++i) {
+    if (f[i] == '\'') {
+      ++i;
+    } else if (f[i] == '[') {
+      ++depth;
+    } else if (f[i] == ']' && --depth == 0) {
+      ++i;
+      break;
+    }
+  }
+  i = std::min(i, f.size());
   out.append(f.substr(start, i - start));
   return i;
 }
@@ -188,6 +211,10 @@ std::string EditRefs(std::string_view f, const RefVisitor& visit) {
       continue;
     }
     const bool wordStart = i == 0 || !IsWordChar(f[i - 1]);
+    if (c == '[' && !wordStart) {
+      i = CopyBracketed(f, i, out);
+      continue;
+    }
     if (c == '\'' && wordStart) {
       const auto q = QuotedName(f, i);
       if (q && q->second < f.size() && f[q->second] == '!') {
@@ -355,10 +382,14 @@ std::string ShiftRows(std::string_view formula, std::string_view ownSheet, std::
 std::string OffsetRelative(std::string_view formula, int rows, int cols) {
   return EditRefs(formula, [&](RefPart& p) {
     const bool hadRow = p.row > 0, hadCol = p.col > 0;
-    if (hadRow && !p.rowAbs) p.row += rows;
-    if (hadCol && !p.colAbs) p.col += cols;
-    return (!hadRow || (p.row >= 1 && p.row <= kMaxRows)) &&
-           (!hadCol || (p.col >= 1 && p.col <= kMaxCols));
+    // In 64 bits: the distance may come from row numbers in the file.
+    const long long row = p.row + (hadRow && !p.rowAbs ? static_cast<long long>(rows) : 0);
+    const long long col = p.col + (hadCol && !p.colAbs ? static_cast<long long>(cols) : 0);
+    if ((hadRow && (row < 1 || row > kMaxRows)) || (hadCol && (col < 1 || col > kMaxCols)))
+      return false;
+    p.row = static_cast<int>(row);
+    p.col = static_cast<int>(col);
+    return true;
   });
 }
 

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
+#include <map>
+#include <set>
 
 #include "data/engine/errinfo.h"
 #include "reports/xlsx/application.h"
@@ -21,6 +24,8 @@ namespace {
 constexpr const char* kWorksheetRel =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
 constexpr const char* kContentTypes = "[Content_Types].xml";
+constexpr const char* kCalcChainType =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml";
 
 bool TypeIs(pugi::xml_node rel, std::string_view kind) {
   return std::string_view(rel.attribute("Type").value()).ends_with(kind);
@@ -61,15 +66,25 @@ bool Workbook::Load() {
     if (TypeIs(rel, "/officeDocument"))
       workbookPart_ = ResolveTarget("", rel.attribute("Target").value());
   }
-  auto* wb = workbookPart_.empty() ? nullptr : package_.Xml(workbookPart_);
+  auto* wb = workbookPart_.empty() || workbookPart_ == kContentTypes || IsRelsPart(workbookPart_)
+                 ? nullptr
+                 : package_.Xml(workbookPart_);
   if (!wb || !wb->child("workbook").child("sheets") || !LoadSheets()) return Fail1004(corrupt);
   open_ = true;
   return true;
 }
 
+// Each sheet is a part of its own that is none of the workbook's other
+// parts, and its name is given once: a workbook that says otherwise would be
+// written wrong (a sheet deleted with the workbook's part, two sheets
+// changing one part) and is refused.
 bool Workbook::LoadSheets() {
   auto* rels = package_.Xml(RelsPartOf(workbookPart_));
   if (!rels) return false;
+  for (auto rel : rels->child("Relationships").children("Relationship")) {
+    if (TypeIs(rel, "/sharedStrings") && sharedPart_.empty())
+      sharedPart_ = ResolveTarget(workbookPart_, rel.attribute("Target").value());
+  }
   auto wb = package_.Xml(workbookPart_)->child("workbook");
   for (auto entry : wb.child("sheets").children("sheet")) {
     const std::string id = RelId(entry);
@@ -77,7 +92,13 @@ bool Workbook::LoadSheets() {
         rels->child("Relationships").find_child_by_attribute("Relationship", "Id", id.c_str());
     if (!rel || !TypeIs(rel, "/worksheet")) continue;  // chart sheets and the like
     const std::string part = ResolveTarget(workbookPart_, rel.attribute("Target").value());
-    if (!package_.Has(part)) return false;
+    const std::string name = entry.attribute("name").value();
+    if (!package_.Has(part) || part == workbookPart_ || part == kContentTypes ||
+        part == sharedPart_ || IsRelsPart(part) || name.empty())
+      return false;
+    for (const auto& s : sheets_) {
+      if (s->Part() == part || SameSheetName(s->Name(), name)) return false;
+    }
     sheets_.push_back(std::make_unique<Worksheet>(this, part, entry));
   }
   if (sheets_.empty()) return false;
@@ -92,19 +113,28 @@ bool Workbook::LoadSheets() {
   return true;
 }
 
+bool Workbook::IsStructural(const std::string& part) const {
+  return part == workbookPart_ || part == kContentTypes || part == sharedPart_ ||
+         IsRelsPart(part) || std::any_of(sheets_.begin(), sheets_.end(), [&](const auto& s) {
+           return s->Part() == part;
+         });
+}
+
 std::string Workbook::SharedString(size_t index) {
+  return index < SharedStringCount() ? sharedStrings_[index] : std::string();
+}
+
+size_t Workbook::SharedStringCount() {
   if (!sharedLoaded_) {
     sharedLoaded_ = true;
-    auto* rels = package_.Xml(RelsPartOf(workbookPart_));
-    for (auto rel : rels->child("Relationships").children("Relationship")) {
-      if (!TypeIs(rel, "/sharedStrings")) continue;
-      auto* doc = package_.Xml(ResolveTarget(workbookPart_, rel.attribute("Target").value()));
-      if (!doc) break;
+    auto* doc =
+        sharedPart_.empty() || !package_.Has(sharedPart_) ? nullptr : package_.Xml(sharedPart_);
+    if (doc) {
       for (auto si : doc->child("sst").children("si"))
         sharedStrings_.push_back(PlainText(si));
     }
   }
-  return index < sharedStrings_.size() ? sharedStrings_[index] : std::string();
+  return sharedStrings_.size();
 }
 
 Worksheet* Workbook::Worksheets(const std::string& name) {
@@ -152,9 +182,7 @@ bool Workbook::Close(bool saveChanges, const std::string& fileName) {
     const std::string target = fileName.empty() ? path_ : fileName;
     if (readOnly_ && SamePath(target, path_))
       return Fail1004("'" + path_ + "' は読み取り専用で開かれているため上書きできません.");
-    if (!CheckTarget(target)) return false;
-    PrepareForSave();
-    if (!package_.SaveAs(target)) return false;
+    if (!CheckTarget(target) || !PrepareForSave() || !package_.SaveAs(target)) return false;
   }
   Release();
   return true;
@@ -169,11 +197,11 @@ void Workbook::Release() {
   sharedLoaded_ = false;
 }
 
-void Workbook::PrepareForSave() {
+bool Workbook::PrepareForSave() {
   const bool sheetsChanged = std::any_of(sheets_.begin(), sheets_.end(), [this](const auto& s) {
     return package_.Touched(s->Part());
   });
-  if (sheetsChanged) DropCalcChain();
+  if (sheetsChanged && !DropCalcChain()) return false;
   // Stored formula results go too: a template's total below a filled
   // block, or a site's own total on another sheet, would otherwise show its
   // old value in a program that does not recalculate on load.
@@ -209,24 +237,38 @@ void Workbook::PrepareForSave() {
     package_.Touch(s->Part());
   }
   package_.Touch(workbookPart_);
+  return true;
 }
 
-void Workbook::DropCalcChain() {
-  auto* rels = package_.Xml(RelsPartOf(workbookPart_));
+// Every calculation chain relationship of the workbook goes. The part it
+// names goes with it only when that part is a calculation chain (by its
+// content type) and none of the parts the workbook is made of: a
+// relationship of that type pointing at the workbook, its relationships, the
+// content types, a sheet or the shared strings loses only itself.
+bool Workbook::DropCalcChain() {
+  const std::string relsPart = RelsPartOf(workbookPart_);
+  auto* rels = package_.Xml(relsPart);
+  if (!rels) return false;
   auto root = rels->child("Relationships");
-  for (auto rel : root.children("Relationship")) {
-    if (!TypeIs(rel, "/calcChain")) continue;
+  std::vector<pugi::xml_node> chains;
+  for (auto rel : root.children("Relationship"))
+    if (TypeIs(rel, "/calcChain")) chains.push_back(rel);
+  for (auto rel : chains) {
+    const bool external = std::string_view(rel.attribute("TargetMode").value()) == "External";
     const std::string part = ResolveTarget(workbookPart_, rel.attribute("Target").value());
-    package_.Remove(part);
     root.remove_child(rel);
-    package_.Touch(RelsPartOf(workbookPart_));
+    package_.Touch(relsPart);
+    if (external || !package_.Has(part) || IsStructural(part) ||
+        PartContentType(part) != kCalcChainType)
+      continue;
+    package_.Remove(part);
     if (auto* types = package_.Xml(kContentTypes)) {
       auto t = types->child("Types");
-      t.remove_child(t.find_child_by_attribute("Override", "PartName", ("/" + part).c_str()));
-      package_.Touch(kContentTypes);
+      if (t.remove_child(t.find_child_by_attribute("Override", "PartName", ("/" + part).c_str())))
+        package_.Touch(kContentTypes);
     }
-    return;
   }
+  return true;
 }
 
 std::string Workbook::NewPartName(const std::string& folder, const std::string& stem,
@@ -239,8 +281,24 @@ std::string Workbook::NewPartName(const std::string& folder, const std::string& 
 
 std::string Workbook::AddRelationship(const std::string& type, const std::string& target) {
   auto root = package_.Xml(RelsPartOf(workbookPart_))->child("Relationships");
+  // An id the workbook names without a relationship behind it (a sheet
+  // entry left dangling by another program) is taken too: a new
+  // relationship under it would hand that entry the new part.
+  std::set<std::string> named;
+  for (pugi::xml_node n = package_.Xml(workbookPart_)->first_child(); n;) {
+    if (std::string id = RelId(n); !id.empty()) named.insert(std::move(id));
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n && !n.next_sibling())
+      n = n.parent();
+    if (n) n = n.next_sibling();
+  }
   std::string id;
-  for (int n = 1; id.empty() || root.find_child_by_attribute("Relationship", "Id", id.c_str()); ++n)
+  for (int n = 1; id.empty() || named.count(id) ||
+                  root.find_child_by_attribute("Relationship", "Id", id.c_str());
+       ++n)
     id = "rId" + std::to_string(n);
   auto rel = root.append_child("Relationship");
   rel.append_attribute("Id") = id.c_str();
@@ -248,6 +306,23 @@ std::string Workbook::AddRelationship(const std::string& type, const std::string
   rel.append_attribute("Target") = target.c_str();
   package_.Touch(RelsPartOf(workbookPart_));
   return id;
+}
+
+std::string Workbook::PartContentType(const std::string& part) {
+  auto* types = package_.Xml(kContentTypes);
+  if (!types) return {};
+  auto root = types->child("Types");
+  for (auto o : root.children("Override")) {
+    if (SameSheetName(o.attribute("PartName").value(), "/" + part))
+      return o.attribute("ContentType").value();
+  }
+  const size_t slash = part.rfind('/'), dot = part.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  for (auto d : root.children("Default")) {
+    if (SameSheetName(d.attribute("Extension").value(), part.substr(dot + 1)))
+      return d.attribute("ContentType").value();
+  }
+  return {};
 }
 
 std::string Workbook::ContentTypeOf(const std::string& part) {
@@ -268,53 +343,92 @@ void Workbook::AddOverride(const std::string& part, const std::string& contentTy
 }
 
 // Parts a sheet refers to (drawings, printer settings, comments) are copied
-// with it, so the copy owns its own.
-void Workbook::CloneRelatedParts(const std::string& sourcePart, const std::string& copyPart) {
+// with it, so the copy owns its own. Parts the workbook is made of (the
+// workbook, a sheet, the shared strings, relationships) are never copied:
+// the copy's relationship keeps pointing at them. Every target is written
+// as seen from the copy's own folder.
+bool Workbook::CloneRelatedParts(const std::string& sourcePart, const std::string& copyPart) {
   const std::string sourceRels = RelsPartOf(sourcePart);
-  if (!package_.Has(sourceRels)) return;
+  if (!package_.Has(sourceRels)) return true;
   const std::string copyRels = RelsPartOf(copyPart);
   package_.Put(copyRels, package_.Bytes(sourceRels));
   auto* doc = package_.Xml(copyRels);
-  if (!doc) return;
+  if (!doc) return false;
+  std::map<std::string, std::string> clones;  // part -> its copy
   for (auto rel : doc->child("Relationships").children("Relationship")) {
     if (std::string_view(rel.attribute("TargetMode").value()) == "External") continue;
-    const std::string targetText = rel.attribute("Target").value();
-    const std::string target = ResolveTarget(sourcePart, targetText);
+    const std::string target = ResolveTarget(sourcePart, rel.attribute("Target").value());
     if (!package_.Has(target)) continue;
-    const size_t slash = target.rfind('/'), dot = target.rfind('.');
-    std::string stem = target.substr(slash + 1, dot - slash - 1);
-    while (!stem.empty() && std::isdigit(static_cast<unsigned char>(stem.back())))
-      stem.pop_back();
-    const std::string clone = NewPartName(target.substr(0, slash + 1), stem, target.substr(dot));
-    package_.Put(clone, package_.Bytes(target));
-    if (package_.Has(RelsPartOf(target)))
-      package_.Put(RelsPartOf(clone), package_.Bytes(RelsPartOf(target)));
-    AddOverride(clone, ContentTypeOf(target));
-    const size_t textSlash = targetText.rfind('/');
-    const std::string folderText =
-        textSlash == std::string::npos ? "" : targetText.substr(0, textSlash + 1);
-    rel.attribute("Target").set_value((folderText + clone.substr(slash + 1)).c_str());
+    std::string part = target;
+    if (!IsStructural(target) && target != sourcePart && target != copyPart) {
+      auto [it, fresh] = clones.try_emplace(target);
+      if (fresh) {
+        // "xl/drawings/drawing1.xml" -> "xl/drawings/drawing2.xml"; a name
+        // without an extension keeps none.
+        const size_t slash = target.rfind('/');
+        const size_t start = slash == std::string::npos ? 0 : slash + 1;
+        const size_t dot = target.rfind('.');
+        const size_t stemEnd = dot == std::string::npos || dot < start ? target.size() : dot;
+        std::string stem = target.substr(start, stemEnd - start);
+        while (!stem.empty() && std::isdigit(static_cast<unsigned char>(stem.back())))
+          stem.pop_back();
+        it->second = NewPartName(target.substr(0, start), stem, target.substr(stemEnd));
+        package_.Put(it->second, package_.Bytes(target));
+        if (package_.Has(RelsPartOf(target)))
+          package_.Put(RelsPartOf(it->second), package_.Bytes(RelsPartOf(target)));
+        AddOverride(it->second, ContentTypeOf(target));
+      }
+      part = it->second;
+    }
+    if (ResolveTarget(copyPart, rel.attribute("Target").value()) != part)
+      rel.attribute("Target").set_value(PathFrom(copyPart, part).c_str());
   }
   package_.Touch(copyRels);
+  return true;
 }
+
+namespace {
+
+// The first `chars` characters of a UTF-8 text.
+std::string Leading(const std::string& text, size_t chars) {
+  size_t at = 0;
+  for (size_t n = 0; at < text.size(); ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && n++ == chars) break;
+  }
+  return text.substr(0, at);
+}
+
+}  // namespace
 
 Worksheet* Workbook::CopySheet(Worksheet* source, Worksheet* before) {
   auto wb = package_.Xml(workbookPart_)->child("workbook");
-  const std::string part = NewPartName("xl/worksheets/", "sheet", ".xml");
-  package_.Put(part, package_.Bytes(source->Part()));
-  CloneRelatedParts(source->Part(), part);
-  AddOverride(part, ContentTypeOf(source->Part()));
-  const std::string id = AddRelationship(kWorksheetRel, RelativeTarget(workbookPart_, part));
-  std::string name;
-  for (int n = 2; name.empty() || Worksheets(name); ++n) {
-    const std::string base = source->Name();
-    name = base.substr(0, 24) + " (" + std::to_string(n) + ")";
-  }
-  ClearErr();
-  const int sourceIndex = EntryIndex(source->Entry());
+  // The parts the copy is entered in are checked before anything changes.
+  const std::string sourceRels = RelsPartOf(source->Part());
   unsigned maxId = 0;
   for (auto s : wb.child("sheets").children("sheet"))
     maxId = std::max(maxId, s.attribute("sheetId").as_uint());
+  auto* types = package_.Xml(kContentTypes);
+  if (!types || !types->child("Types") || !package_.Xml(RelsPartOf(workbookPart_)) ||
+      (package_.Has(sourceRels) && !package_.Xml(sourceRels)) ||
+      maxId == std::numeric_limits<unsigned>::max()) {
+    Fail1004("'" + path_ + "' のシート '" + source->Name() +
+             "' はコピーできません(ブックが壊れています).");
+    return nullptr;
+  }
+  const std::string part = NewPartName("xl/worksheets/", "sheet", ".xml");
+  package_.Put(part, package_.Bytes(source->Part()));
+  // Cannot fail: the source's relationships were read above.
+  (void)CloneRelatedParts(source->Part(), part);
+  AddOverride(part, ContentTypeOf(source->Part()));
+  const std::string id = AddRelationship(kWorksheetRel, RelativeTarget(workbookPart_, part));
+  // A sheet name has at most 31 characters, the number in brackets included.
+  std::string name;
+  for (int n = 2; name.empty() || Worksheets(name); ++n) {
+    const std::string number = " (" + std::to_string(n) + ")";
+    name = Leading(source->Name(), 31 - number.size()) + number;
+  }
+  ClearErr();
+  const int sourceIndex = EntryIndex(source->Entry());
   auto entry = wb.child("sheets").insert_child_before("sheet", before->Entry());
   entry.append_attribute("name") = name.c_str();
   entry.append_attribute("sheetId") = maxId + 1;
@@ -397,14 +511,18 @@ bool Workbook::RenameSheet(Worksheet* sheet, const std::string& name) {
     if (s.get() != sheet && SameSheetName(s->Name(), name))
       return Fail1004("シート名 '" + name + "' は既に使われています.");
   }
+  // Every sheet whose formulas may name the sheet is read before anything
+  // changes: one that makes no sense refuses the rename.
+  for (const auto& s : sheets_) {
+    if (package_.MayHold(s->Part(), old) && !s->Doc()) return false;
+  }
   auto wb = package_.Xml(workbookPart_)->child("workbook");
   sheet->Entry().attribute("name").set_value(name.c_str());
   for (auto dn : wb.child("definedNames").children("definedName"))
     dn.text().set(xlsx::RenameSheet(dn.text().get(), old, name).c_str());
   for (const auto& s : sheets_) {
     if (!package_.MayHold(s->Part(), old)) continue;
-    auto* doc = package_.Xml(s->Part());
-    if (!doc) continue;
+    auto* doc = s->Doc();
     for (auto row : doc->child("worksheet").child("sheetData").children("row"))
       for (auto c : row.children("c"))
         if (auto f = c.child("f")) {

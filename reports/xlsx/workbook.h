@@ -41,7 +41,9 @@ class Workbook {
   [[nodiscard]] bool Load();
   Application& App() const { return *app_; }
   Package& Pkg() { return package_; }
+  // The shared string at `index`; empty beyond the table.
   std::string SharedString(size_t index);
+  size_t SharedStringCount();
   int IndexOf(const Worksheet* sheet) const;
   const std::vector<std::unique_ptr<Worksheet>>& Sheets() const { return sheets_; }
   int VisibleCount() const;
@@ -55,14 +57,20 @@ class Workbook {
  private:
   bool LoadSheets();
   bool CheckTarget(const std::string& target) const;
-  void PrepareForSave();
+  [[nodiscard]] bool PrepareForSave();
   std::string NewPartName(const std::string& folder, const std::string& stem,
                           const std::string& ext) const;
   std::string AddRelationship(const std::string& type, const std::string& target);
   void AddOverride(const std::string& part, const std::string& contentType);
+  // The part's Override in the content types (empty when it has none).
   std::string ContentTypeOf(const std::string& part);
-  void CloneRelatedParts(const std::string& sourcePart, const std::string& copyPart);
-  void DropCalcChain();
+  // The part's content type, by its Override or by its extension's Default.
+  std::string PartContentType(const std::string& part);
+  // True for the parts the workbook is made of: the workbook, the content
+  // types, the shared strings, a sheet, any relationships part.
+  bool IsStructural(const std::string& part) const;
+  [[nodiscard]] bool CloneRelatedParts(const std::string& sourcePart, const std::string& copyPart);
+  [[nodiscard]] bool DropCalcChain();
   void Release();
 
   Application* app_;
@@ -72,6 +80,7 @@ class Workbook {
   bool saved_ = true;
   Package package_;
   std::string workbookPart_;
+  std::string sharedPart_;
   std::vector<std::unique_ptr<Worksheet>> sheets_;
   std::vector<std::unique_ptr<Worksheet>> removed_;
   Worksheet* active_ = nullptr;

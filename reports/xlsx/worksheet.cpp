@@ -231,13 +231,26 @@ Array Worksheet::Read(const Rect& r) {
   auto* doc = Doc();
   if (!doc) return {};
   Array out(r.bottom - r.top + 1, std::min(r.right, kMaxCols) - r.left + 1);
-  const SharedStringFn shared = [this](size_t i) { return book_->SharedString(i); };
+  // A cell naming a shared string the workbook does not have makes no
+  // sense: the sheet is refused rather than read as empty.
+  bool missing = false;
+  const SharedStringFn shared = [this, &missing](size_t i) {
+    missing = missing || i >= book_->SharedStringCount();
+    return book_->SharedString(i);
+  };
+  // A cell given twice in a row reads as the first, the one writing finds.
   for (auto row : doc->child("worksheet").child("sheetData").children("row")) {
     const int rn = RowNumber(row);
     if (rn < r.top || rn > r.bottom) continue;
-    for (auto c : row.children("c")) {
+    for (auto c = row.last_child(); c; c = c.previous_sibling()) {
+      if (std::string_view(c.name()) != "c") continue;
       const int cn = CellColumn(c);
       if (cn >= r.left && cn <= r.right) out(rn - r.top + 1, cn - r.left + 1) = ReadCell(c, shared);
+      if (missing) {
+        Fail1004("シート '" + Name() + "' のセル " + A1(rn, cn) +
+                 " が指す文字列がブックにありません(壊れています).");
+        return {};
+      }
     }
   }
   return out;
@@ -376,7 +389,7 @@ void Worksheet::PasteRows(int at, const CopiedRows& rows) {
         formulas_ = Formulas::Some;
       }
       if (otherBook && std::string_view(c.attribute("t").value()) == "s") {
-        const auto text = rows.source->SharedString(c.child("v").text().as_uint());
+        const auto text = rows.source->SharedString(SharedIndex(c.child("v").text().get()));
         c.remove_child("v");
         c.attribute("t").set_value("inlineStr");
         c.append_child("is").append_child("t").text().set(text.c_str());
@@ -397,6 +410,12 @@ void Worksheet::PasteRows(int at, const CopiedRows& rows) {
 
 bool Worksheet::InsertRows(int at, int count, const CopiedRows* rows) {
   if (!Doc()) return false;
+  if (at + count - 1 > kMaxRows) return Fail1004("行を挿入するとシートの最終行を超えます.");
+  // Formulas of other sheets that point here move too: a sheet among them
+  // that makes no sense refuses the insert before anything has changed.
+  for (const auto& s : book_->Sheets()) {
+    if (s.get() != this && book_->Pkg().MayHold(s->Part(), Name()) && !s->Doc()) return false;
+  }
   if (rows && rows->source != book_ && !rows->source->IsOpen())
     return Fail1004("コピー元のブックが閉じられています.");
   Touch();

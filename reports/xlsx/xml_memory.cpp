@@ -21,6 +21,7 @@ struct Pool {
   Pool() { pages.reserve(kKept); }
   std::mutex lock;
   std::vector<void*> pages;
+  bool plain = false;  // pages go straight back to the system
 };
 
 Pool& ThePool() {
@@ -50,7 +51,7 @@ void Deallocate(void* ptr) {
   if (*static_cast<size_t*>(block) == kPage) {
     Pool& p = ThePool();
     std::lock_guard guard(p.lock);
-    if (p.pages.size() < kKept) {
+    if (!p.plain && p.pages.size() < kKept) {
       p.pages.push_back(block);
       return;
     }
@@ -66,6 +67,16 @@ void UsePagePool() {
     return true;
   }();
   (void)installed;
+}
+
+void UsePlainMemory() {
+  UsePagePool();
+  Pool& p = ThePool();
+  std::lock_guard guard(p.lock);
+  p.plain = true;
+  for (void* block : p.pages)
+    std::free(block);
+  p.pages.clear();
 }
 
 }  // namespace korva::xlsx

@@ -11,4 +11,10 @@ namespace korva::xlsx {
 // first tree is made (opening a package does it), later calls do nothing.
 void UsePagePool();
 
+// Takes the pool out for the rest of the process: every page is given back
+// to the system as soon as its tree drops it, so that AddressSanitizer sees
+// a tree used after it was freed. For the fuzz entries; the pages kept so
+// far are freed.
+void UsePlainMemory();
+
 }  // namespace korva::xlsx

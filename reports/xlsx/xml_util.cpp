@@ -1,5 +1,6 @@
 #include "reports/xlsx/xml_util.h"
 
+#include <cctype>
 #include <vector>
 
 namespace korva::xlsx {
@@ -68,6 +69,25 @@ std::string RelativeTarget(const std::string& fromPart, const std::string& part)
   const std::string folder = FolderOf(fromPart);
   if (part.starts_with(folder)) return part.substr(folder.size());
   return "/" + part;
+}
+
+std::string PathFrom(const std::string& fromPart, const std::string& part) {
+  const std::string folder = FolderOf(fromPart);
+  size_t common = 0;  // length of the folders both share, up to a '/'
+  for (size_t i = 0; i < folder.size() && i < part.size() && folder[i] == part[i]; ++i)
+    if (folder[i] == '/') common = i + 1;
+  std::string out;
+  for (size_t i = common; i < folder.size(); ++i)
+    if (folder[i] == '/') out += "../";
+  return out + part.substr(common);
+}
+
+bool IsRelsPart(const std::string& part) {
+  if (part.size() < 5) return false;
+  std::string tail = part.substr(part.size() - 5);
+  for (char& c : tail)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tail == ".rels";
 }
 
 }  // namespace korva::xlsx

@@ -24,6 +24,12 @@ std::string ResolveTarget(const std::string& fromPart, const std::string& target
 std::string RelsPartOf(const std::string& part);
 // Target text of `part` as seen from `fromPart` (same folder or below).
 std::string RelativeTarget(const std::string& fromPart, const std::string& part);
+// Target text of `part` as seen from `fromPart`, climbing with "../" where
+// needed: "xl/worksheets/sheet2.xml" to "xl/drawings/drawing1.xml" gives
+// "../drawings/drawing1.xml".
+std::string PathFrom(const std::string& fromPart, const std::string& part);
+// A relationships part ("…/_rels/….rels").
+bool IsRelsPart(const std::string& part);
 
 inline constexpr std::string_view kWorksheetOrder[] = {"sheetPr",
                                                        "dimension",

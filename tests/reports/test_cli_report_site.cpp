@@ -6,6 +6,7 @@
 #include "common/app_paths.h"
 #include "common/ini_file.h"
 #include "site_book_fixture.h"
+#include "xlsx/fixture.h"
 
 namespace korva::test {
 
@@ -118,6 +119,36 @@ TEST_F(CliSiteReport, FailuresExitOneAndNameTheWay) {
   EXPECT_EQ(Cli({"completion", "--product", p}), 1);
   EXPECT_NE(err.find("--file"), std::string::npos) << err;
   EXPECT_NE(err.find("EXCELリンクに失敗しました."), std::string::npos) << err;
+}
+
+// Another program left a calculation chain relationship naming one of the
+// workbook's own parts: the report drops the relationship and keeps every
+// part, and the run succeeds.
+TEST_F(CliSiteReport, CalcChainNamingTheWorkbooksOwnPartsCostsNoPart) {
+  const std::string p = product.string();
+  const Entries original = ZipEntries(construction);
+  ASSERT_EQ(original.count("xl/_rels/workbook.xml.rels"), 1u);
+  for (const char* target : {"workbook.xml", "_rels/workbook.xml.rels", "worksheets/sheet1.xml",
+                             "/[Content_Types].xml"}) {
+    SCOPED_TRACE(target);
+    Entries parts = original;
+    std::string& rels = parts["xl/_rels/workbook.xml.rels"];
+    rels.insert(rels.rfind("</Relationships>"), "<Relationship Id=\"rId99\" Type=\"" +
+                                                    std::string(kRelNs) + "/calcChain\" Target=\"" +
+                                                    target + "\"/>");
+    fs::remove(construction);
+    WriteZip(construction, parts);
+    ASSERT_EQ(Cli({"construction", "--product", p, "--from", "2025/03/01", "--to", "2025/03/31",
+                   "--building", "1"}),
+              0)
+        << err;
+    const Entries saved = ZipEntries(construction);
+    for (const auto& entry : original)
+      EXPECT_EQ(saved.count(entry.first), 1u) << entry.first;
+    EXPECT_EQ(saved.at("xl/_rels/workbook.xml.rels").find("calcChain"), std::string::npos);
+    EXPECT_EQ(Cell(construction, kJournal, "C6").AsReal(), 2.0);
+    EXPECT_EQ(ReadBlock(construction, kProgress, "A1", "D33").Rows(), 33);
+  }
 }
 
 }  // namespace korva::test

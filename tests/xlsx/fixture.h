@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "parts_text.h"
 #include "reports/xlsx/xlsx.h"
 
 namespace korva::test {
@@ -49,14 +50,53 @@ inline std::map<std::string, std::string> ZipEntries(const std::string& path,
 
 // Writes a zip holding the given entries.
 inline void WriteZip(const std::string& path, const std::map<std::string, std::string>& entries) {
-  int err = 0;
-  zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-  for (const auto& [name, bytes] : entries) {
-    auto* src = zip_source_buffer(z, bytes.data(), bytes.size(), 0);
-    zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE);
-  }
-  zip_close(z);
+  (void)ZipParts(path, PartList(entries.begin(), entries.end()), /*deflate=*/true);
 }
+
+using Entries = std::map<std::string, std::string>;
+
+inline constexpr const char* kRelNs =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// The smallest workbook the layer opens, with the parts a case replaces:
+// sheet "S" (A1 the shared string "品名"), a print area, shared strings.
+struct Skeleton {
+  std::string sheetData = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
+  std::string sheetTail;
+  std::string sst = "<si><t>品名</t></si>";
+  std::string sheetTarget = "worksheets/sheet1.xml";
+  std::string sheets = "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>";
+  std::string workbookRels;  // further relationships of the workbook
+  std::string types;         // further Default and Override entries
+
+  // A relationship of the workbook.
+  static std::string Rel(const std::string& id, const std::string& type,
+                         const std::string& target) {
+    return "<Relationship Id=\"" + id + "\" Type=\"" + kRelNs + "/" + type + "\" Target=\"" +
+           target + "\"/>";
+  }
+
+  Entries Parts() const {
+    return {
+        {"[Content_Types].xml",
+         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>" +
+             types + "</Types>"},
+        {"_rels/.rels",
+         "<Relationships>" + Rel("rId1", "officeDocument", "xl/workbook.xml") + "</Relationships>"},
+        {"xl/workbook.xml", "<workbook xmlns:r=\"" + std::string(kRelNs) + "\"><sheets>" + sheets +
+                                "</sheets><definedNames><definedName name=\"_xlnm.Print_Area\" "
+                                "localSheetId=\"0\">S!$A$1:$C$9</definedName></definedNames>"
+                                "</workbook>"},
+        {"xl/_rels/workbook.xml.rels", "<Relationships>" + Rel("rId1", "worksheet", sheetTarget) +
+                                           Rel("rId2", "sharedStrings", "sharedStrings.xml") +
+                                           workbookRels + "</Relationships>"},
+        {"xl/worksheets/sheet1.xml", "<worksheet><dimension ref=\"A1:C9\"/><sheetData>" +
+                                         sheetData + "</sheetData>" + sheetTail + "</worksheet>"},
+        {"xl/sharedStrings.xml", "<sst>" + sst + "</sst>"},
+    };
+  }
+};
 
 // Sheet "Data": A1 "品名" (shared string), A2 rich text "鉄筋" + "工",
 // B1 12.5, B2 2, B3 formula =B1+B2, rows 1-3 with a height of 30, A5:B5

@@ -1,38 +1,97 @@
-// Runs the reader's fuzz entry over a seed corpus (the report templates, the
-// test fixture and hand-made hostile workbooks) and a bounded number of
-// deterministic mutations of it: byte flips, truncations, inserted and
-// overwritten bytes, in the file itself and inside single parts that are
-// zipped again. A crash or a sanitizer report fails the test; so does peak
-// memory beyond a fixed bound. KORVA_FUZZ_RUNS and KORVA_FUZZ_SECONDS widen
-// the budget for a longer local run.
+// Runs the layer's two fuzz entries over the seed corpus and a bounded
+// number of deterministic mutations of it. The reader entry gets workbook
+// files: the report templates, the test fixture, hand-made hostile
+// workbooks and the workbooks of tests/xlsx/corpus/parts zipped; its
+// mutations are byte flips, truncations, inserted and overwritten bytes, in
+// the file itself and inside single parts that are zipped again. The parts
+// entry gets the same workbooks as parts text, mutated as text with the
+// tokens of tests/xlsx/corpus/ooxml.dict. A crash or a sanitizer report
+// fails the test; so does peak memory beyond a fixed bound.
+// KORVA_FUZZ_RUNS and KORVA_FUZZ_SECONDS widen the budget for a longer
+// local run; KORVA_FUZZ_EXPORT=DIR writes every seed into DIR/file and
+// DIR/parts as a corpus for the libFuzzer builds.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 
 #include "data/engine/errinfo.h"
 #include "fixture.h"
+#include "fuzz_entries.h"
 #include "support/temp_dir.h"
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace korva::xlsx {
 
 namespace {
 
 namespace fs = std::filesystem;
-using Entries = std::map<std::string, std::string>;
+using test::Entries;
+using test::Skeleton;
 
 int EnvOr(const char* name, int fallback) {
   const char* v = std::getenv(name);
   return v && std::atoi(v) > 0 ? std::atoi(v) : fallback;
 }
 
+const fs::path kCorpus = fs::path(KORVA_SOURCE_DIR) / "tests/xlsx/corpus";
+
 void Feed(const std::string& bytes) {
-  (void)LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  (void)fuzz::WorkbookFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+void FeedParts(const std::string& text) {
+  (void)fuzz::WorkbookParts(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+// The parts seeds kept in the repository, in name order.
+std::vector<std::string> CorpusParts() {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(kCorpus / "parts"))
+    files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> out;
+  for (const auto& f : files)
+    out.push_back(test::FileBytes(f.string()));
+  return out;
+}
+
+// The values of the dictionary's lines (name="value", with \\, \" and \xNN).
+std::vector<std::string> DictionaryTokens() {
+  std::vector<std::string> tokens;
+  std::istringstream lines(test::FileBytes((kCorpus / "ooxml.dict").string()));
+  for (std::string line; std::getline(lines, line);) {
+    const size_t open = line.find('"');
+    if (line.empty() || line[0] == '#' || open == std::string::npos || line.back() != '"') continue;
+    std::string token;
+    for (size_t i = open + 1; i + 1 < line.size(); ++i) {
+      if (line[i] == '\\' && i + 2 < line.size()) {
+        ++i;
+        if (line[i] == 'x' && i + 2 < line.size()) {
+          token += static_cast<char>(std::stoi(line.substr(i + 1, 2), nullptr, 16));
+          i += 2;
+          continue;
+        }
+      }
+      token += line[i];
+    }
+    tokens.push_back(token);
+  }
+  return tokens;
+}
+
+// Every seed of both entries as a corpus for libFuzzer, when asked for.
+void Export(const char* kind, const std::vector<std::string>& seeds) {
+  const char* dir = std::getenv("KORVA_FUZZ_EXPORT");
+  if (!dir || !*dir) return;
+  const fs::path folder = fs::path(dir) / kind;
+  fs::create_directories(folder);
+  for (size_t i = 0; i < seeds.size(); ++i)
+    std::ofstream(folder / ("seed-" + std::to_string(i)), std::ios::binary) << seeds[i];
 }
 
 std::string Zipped(const test::TempDir& dir, const Entries& entries) {
@@ -41,37 +100,6 @@ std::string Zipped(const test::TempDir& dir, const Entries& entries) {
   test::WriteZip(path, entries);
   return test::FileBytes(path);
 }
-
-// The smallest workbook the layer opens, with the parts a case replaces.
-struct Skeleton {
-  std::string sheetData = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
-  std::string sheetTail;
-  std::string sst = "<si><t>品名</t></si>";
-  std::string sheetTarget = "worksheets/sheet1.xml";
-  std::string sheets = "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>";
-
-  Entries Parts() const {
-    const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-    return {
-        {"[Content_Types].xml",
-         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-         "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"},
-        {"_rels/.rels", "<Relationships><Relationship Id=\"rId1\" Type=\"" + rel +
-                            "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
-        {"xl/workbook.xml", "<workbook xmlns:r=\"" + rel + "\"><sheets>" + sheets +
-                                "</sheets><definedNames><definedName name=\"_xlnm.Print_Area\" "
-                                "localSheetId=\"0\">S!$A$1:$C$9</definedName></definedNames>"
-                                "</workbook>"},
-        {"xl/_rels/workbook.xml.rels",
-         "<Relationships><Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"" +
-             sheetTarget + "\"/><Relationship Id=\"rId2\" Type=\"" + rel +
-             "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
-        {"xl/worksheets/sheet1.xml", "<worksheet><dimension ref=\"A1:C9\"/><sheetData>" +
-                                         sheetData + "</sheetData>" + sheetTail + "</worksheet>"},
-        {"xl/sharedStrings.xml", "<sst>" + sst + "</sst>"},
-    };
-  }
-};
 
 // Hostile or odd workbooks a site might be handed, each a seed.
 std::vector<Entries> HandMadeSeeds() {
@@ -135,10 +163,31 @@ std::vector<std::string> SeedCorpus(const test::TempDir& dir) {
   seeds.push_back(test::FileBytes(test::MakeFixture(dir.File("fixture.xlsx"))));
   for (const auto& parts : HandMadeSeeds())
     seeds.push_back(Zipped(dir, parts));
+  for (const auto& text : CorpusParts()) {
+    const std::string path = dir.File("corpus.xlsx");
+    (void)test::ZipParts(path, test::ParseParts(text));
+    seeds.push_back(test::FileBytes(path));
+  }
   return seeds;
 }
 
-// Tokens that steer mutations of XML parts toward the reader's corners.
+// The parts seeds: the corpus, then every workbook of the reader's seeds
+// that is a zip, as parts text.
+std::vector<std::string> PartsSeeds(const test::TempDir& dir,
+                                    const std::vector<std::string>& files) {
+  std::vector<std::string> seeds = CorpusParts();
+  const std::string path = dir.File("seed.xlsx");
+  for (const auto& bytes : files) {
+    { std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes; }
+    const Entries parts = test::ZipEntries(path);
+    if (!parts.empty() && parts.size() <= 64)
+      seeds.push_back(test::JoinParts(test::PartList(parts.begin(), parts.end())));
+  }
+  return seeds;
+}
+
+// Tokens that steer mutations of XML parts toward the reader's corners; the
+// dictionary's are added to them.
 const char* const kTokens[] = {
     "<c r=\"A0\">",
     " t=\"s\"",
@@ -160,7 +209,7 @@ const char* const kTokens[] = {
     "\"",
 };
 
-void Mutate(std::string& bytes, std::mt19937& rng) {
+void Mutate(std::string& bytes, std::mt19937& rng, const std::vector<std::string>& tokens) {
   auto pick = [&rng](size_t n) {
     return n ? std::uniform_int_distribution<size_t>(0, n - 1)(rng) : 0;
   };
@@ -178,7 +227,7 @@ void Mutate(std::string& bytes, std::mt19937& rng) {
                      std::string(1 + pick(16), static_cast<char>(pick(256))));
         break;
       case 3:
-        bytes.insert(pick(bytes.size() + 1), kTokens[pick(std::size(kTokens))]);
+        bytes.insert(pick(bytes.size() + 1), tokens[pick(tokens.size())]);
         break;
       default:
         if (bytes.size() >= 4)
@@ -190,21 +239,22 @@ void Mutate(std::string& bytes, std::mt19937& rng) {
 
 // A mutation inside one part of the seed, zipped again so that the reader
 // gets past the container to the XML; or, every third time, of the file.
-std::string Mutant(const test::TempDir& dir, const std::string& seed, std::mt19937& rng) {
+std::string Mutant(const test::TempDir& dir, const std::string& seed, std::mt19937& rng,
+                   const std::vector<std::string>& tokens) {
   std::string bytes = seed;
   if (rng() % 3 == 0) {
-    Mutate(bytes, rng);
+    Mutate(bytes, rng, tokens);
     return bytes;
   }
   const std::string path = dir.File("seed.xlsx");
   { std::ofstream(path, std::ios::binary | std::ios::trunc) << seed; }
   Entries parts = test::ZipEntries(path);
   if (parts.empty()) {
-    Mutate(bytes, rng);
+    Mutate(bytes, rng, tokens);
     return bytes;
   }
   auto it = std::next(parts.begin(), static_cast<long>(rng() % parts.size()));
-  Mutate(it->second, rng);
+  Mutate(it->second, rng, tokens);
   return Zipped(dir, parts);
 }
 
@@ -216,10 +266,35 @@ long PeakMemoryMiB() {
 
 }  // namespace
 
+std::vector<std::string> Tokens() {
+  std::vector<std::string> tokens(std::begin(kTokens), std::end(kTokens));
+  for (auto& t : DictionaryTokens())
+    tokens.push_back(std::move(t));
+  return tokens;
+}
+
+// Feeds mutations made by `mutant` (run n gets seed n) within the budget and
+// reports how many went; peak memory stays bounded.
+template <typename Mutant>
+void RunMutations(const char* what, size_t seeds, unsigned seed, Mutant mutant) {
+  const int runs = EnvOr("KORVA_FUZZ_RUNS", 2000);
+  const auto budget = std::chrono::seconds(EnvOr("KORVA_FUZZ_SECONDS", 12));
+  const auto start = std::chrono::steady_clock::now();
+  std::mt19937 rng(seed);
+  int done = 0;
+  for (; done < runs && std::chrono::steady_clock::now() - start < budget; ++done)
+    mutant(static_cast<size_t>(done) % seeds, rng);
+  std::printf("fuzz %s: %zu seeds, %d mutations, peak memory %ld MiB\n", what, seeds, done,
+              PeakMemoryMiB());
+  EXPECT_GT(done, 0);
+  EXPECT_LT(PeakMemoryMiB(), 1024);
+}
+
 TEST(XlsxFuzz, ReaderSurvivesSeedsAndMutations) {
   test::TempDir dir;
   const auto seeds = SeedCorpus(dir);
-  ASSERT_GE(seeds.size(), 15u);
+  ASSERT_GE(seeds.size(), 20u);
+  Export("file", seeds);
   for (const auto& seed : seeds)
     Feed(seed);
   {
@@ -228,17 +303,26 @@ TEST(XlsxFuzz, ReaderSurvivesSeedsAndMutations) {
     parts["xl/media/zeros.bin"] = std::string(70u << 20, '\0');
     Feed(Zipped(dir, parts));
   }
-  const int runs = EnvOr("KORVA_FUZZ_RUNS", 2500);
-  const auto budget = std::chrono::seconds(EnvOr("KORVA_FUZZ_SECONDS", 20));
-  const auto start = std::chrono::steady_clock::now();
-  std::mt19937 rng(20261130);
-  int done = 0;
-  for (; done < runs && std::chrono::steady_clock::now() - start < budget; ++done)
-    Feed(Mutant(dir, seeds[done % seeds.size()], rng));
-  std::printf("fuzz: %zu seeds, %d mutations, peak memory %ld MiB\n", seeds.size(), done,
-              PeakMemoryMiB());
-  EXPECT_GT(done, 0);
-  EXPECT_LT(PeakMemoryMiB(), 1024);
+  const auto tokens = Tokens();
+  RunMutations("file", seeds.size(), 20261130,
+               [&](size_t i, std::mt19937& rng) { Feed(Mutant(dir, seeds[i], rng, tokens)); });
+}
+
+// The parts entry: what the relationships, content types, sheets and
+// numbers of a workbook say, with the zip always sound.
+TEST(XlsxFuzz, PartsSurviveSeedsAndMutations) {
+  test::TempDir dir;
+  const auto seeds = PartsSeeds(dir, SeedCorpus(dir));
+  ASSERT_GE(seeds.size(), 20u);
+  Export("parts", seeds);
+  for (const auto& seed : seeds)
+    FeedParts(seed);
+  const auto tokens = Tokens();
+  RunMutations("parts", seeds.size(), 20261214, [&](size_t i, std::mt19937& rng) {
+    std::string text = seeds[i];
+    Mutate(text, rng, tokens);
+    FeedParts(text);
+  });
 }
 
 // Found by the fuzz run: row numbers outside the sheet made inserting rows

@@ -5,39 +5,17 @@
 // Anything the layer refuses must fail cleanly; nothing may crash, hang or
 // grow without bound. Built into test_xlsx_fuzz (GCC, seed corpus driver) and,
 // with KORVA_LIBFUZZER under clang, into the libFuzzer binary fuzz_xlsx_reader.
-#include <unistd.h>
-
-#include <cstdint>
-#include <cstdlib>
-#include <filesystem>
+// Its seeds: the templates and the workbooks of tests/xlsx/corpus/parts,
+// zipped.
 #include <fstream>
 #include <string>
 
+#include "fuzz_entries.h"
 #include "reports/xlsx/xlsx.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace korva::xlsx;
-
-fs::path FolderOfThisRun() {
-  return fs::temp_directory_path() / ("korva-fuzz-" + std::to_string(getpid()));
-}
-
-void RemoveWorkFolder() {
-  std::error_code ec;
-  fs::remove_all(FolderOfThisRun(), ec);
-}
-
-// Made on first use and removed when the process ends.
-const fs::path& WorkFolder() {
-  static const fs::path dir = [] {
-    fs::create_directories(FolderOfThisRun());
-    std::atexit(RemoveWorkFolder);
-    return FolderOfThisRun();
-  }();
-  return dir;
-}
 
 void ExerciseSheet(Application& app, Worksheet* ws) {
   (void)ws->Name();
@@ -65,7 +43,7 @@ void Exercise(Application& app, Workbook* wb, const std::string& out) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int korva::fuzz::WorkbookFile(const uint8_t* data, size_t size) {
   const std::string in = (WorkFolder() / "in.xlsx").string();
   const std::string out = (WorkFolder() / "out.xlsx").string();
   {
@@ -78,3 +56,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   app.Quit();
   return 0;
 }
+
+KORVA_FUZZ_ENTRY(korva::fuzz::WorkbookFile)

@@ -50,6 +50,28 @@ TEST(XlsxFormula, OffsetAndRename) {
             "'Sheet 1'!A1+'Sheet 1'!B2+Other!C3");
 }
 
+// Column names of structured references are texts, like string literals:
+// "Table1[Q1]" names a column, not cell Q1.
+TEST(XlsxFormula, StructuredReferencesKeepTheirColumnNames) {
+  struct Case {
+    const char* formula;
+    const char* moved;  // one row down
+  } cases[] = {
+      {"SUM(Table1[Q1])+A1", "SUM(Table1[Q1])+A2"},
+      {"Table1[[#This Row],[Q1]]*B2", "Table1[[#This Row],[Q1]]*B3"},
+      {"SUM(表1[[Q1]:[Q2]])", "SUM(表1[[Q1]:[Q2]])"},
+      {"T['[A1']]+T[[A1]]", "T['[A1']]+T[[A1]]"},
+      {"T[A1", "T[A1"},  // unclosed: left as it is
+      {"IF(Table1[@Q1]>0,A1)", "IF(Table1[@Q1]>0,A2)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(OffsetRelative(c.formula, 1, 0), c.moved) << c.formula;
+    EXPECT_EQ(ShiftRows(c.formula, "S", "S", 1, 1), c.moved) << c.formula;
+  }
+  EXPECT_EQ(OffsetRelative("A1", 2000000000, 0), "#REF!");
+  EXPECT_EQ(OffsetRelative("A5", -2000000000, 0), "#REF!");
+}
+
 TEST(XlsxFormula, CellReferences) {
   EXPECT_EQ(ColumnName(1), "A");
   EXPECT_EQ(ColumnName(27), "AA");
