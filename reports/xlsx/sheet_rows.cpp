@@ -233,8 +233,7 @@ bool SheetRows::Load(std::string& text, pugi::xml_document& doc, unsigned option
 bool SheetRows::Check(std::string_view t, pugi::xml_document& scratch, size_t first, size_t last,
                       int& previous) {
   const size_t from = slots_[first].off, to = slots_[last].end;
-  if (!scratch.load_buffer(t.data() + from, to - from, options_, pugi::encoding_utf8))
-    return false;
+  if (!scratch.load_buffer(t.data() + from, to - from, options_, pugi::encoding_utf8)) return false;
   size_t i = first;
   for (auto n : scratch.children()) {
     if (n.type() != pugi::node_element) continue;  // whitespace between rows
@@ -256,29 +255,41 @@ bool SheetRows::Check(std::string_view t, pugi::xml_document& scratch, size_t fi
 }
 
 void SheetRows::Parse(pugi::xml_node sheetData, int first, int last) {
-  auto from = std::lower_bound(slots_.begin(), slots_.end(), first,
-                               [](const Slot& s, int row) { return s.row < row; });
+  auto it = std::lower_bound(slots_.begin(), slots_.end(), first,
+                             [](const Slot& s, int row) { return s.row < row; });
   pugi::xml_node next = sheetData.first_child();
-  for (auto it = from; it != slots_.end() && it->row <= last; ++it) {
-    if (it->flags & kTaken) continue;
+  while (it != slots_.end() && it->row <= last) {
+    if (it->flags & kTaken) {
+      ++it;
+      continue;
+    }
+    // The first row of the tree below this one; the rows up to it are
+    // parsed in one go and go in before it.
     while (next && !(next.type() == pugi::node_element && RowNumber(next) > it->row))
       next = next.next_sibling();
+    const int limit = next ? RowNumber(next) : std::numeric_limits<int>::max();
+    auto end = it + 1;
+    while (end != slots_.end() && end->row <= last && end->row < limit && !(end->flags & kTaken))
+      ++end;
     pugi::xml_node before = sheetData.last_child();
-    sheetData.append_buffer(text_.data() + it->off, it->end - it->off, options_,
-                            pugi::encoding_utf8);
-    pugi::xml_node added = before ? before.next_sibling() : sheetData.first_child();
-    for (pugi::xml_node n = added; n;) {
-      pugi::xml_node after = n.next_sibling();
-      if (n.type() != pugi::node_element) {
+    const bool parsed = sheetData.append_buffer(text_.data() + it->off, (end - 1)->end - it->off,
+                                                options_, pugi::encoding_utf8);
+    for (pugi::xml_node n = before ? before.next_sibling() : sheetData.first_child(); n;) {
+      const pugi::xml_node after = n.next_sibling();
+      if (!parsed || n.type() != pugi::node_element || it == end) {
         sheetData.remove_child(n);
       } else {
         NumberRow(n, it->row);
+        it->flags |= kTaken;
+        ++taken_;
+        ++it;
         if (next) sheetData.insert_move_before(n, next);
       }
       n = after;
     }
-    it->flags |= kTaken;
-    ++taken_;
+    // Rows checked on loading always parse; should memory run out, the rows
+    // stay as text and are saved as read.
+    it = end;
   }
 }
 
@@ -314,8 +325,7 @@ void SheetRows::AppendRow(const Slot& s, std::string& out) const {
   node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
 }
 
-bool SheetRows::Rewrite(std::string_view needle,
-                        const std::function<bool(pugi::xml_node)>& fn) {
+bool SheetRows::Rewrite(std::string_view needle, const std::function<bool(pugi::xml_node)>& fn) {
   std::string out;
   bool changed = false;
   pugi::xml_document scratch;

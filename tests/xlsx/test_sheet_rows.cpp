@@ -44,9 +44,8 @@ std::string WriteBook(const std::string& path, const std::string& rows) {
        {"xl/_rels/workbook.xml.rels",
         "<Relationships xmlns=\"" + pkgRel + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
             "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
-       {"xl/worksheets/sheet1.xml", std::string("<worksheet xmlns=\"") + kMain +
-                                        "\"><sheetData>" + rows +
-                                        "</sheetData></worksheet>"}});
+       {"xl/worksheets/sheet1.xml", std::string("<worksheet xmlns=\"") + kMain + "\"><sheetData>" +
+                                        rows + "</sheetData></worksheet>"}});
   return path;
 }
 
@@ -57,8 +56,8 @@ void Unnumber(const std::string& path) {
   for (auto& [name, bytes] : entries) {
     if (!name.starts_with("xl/worksheets/sheet")) continue;
     pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_string(bytes.c_str(), pugi::parse_default | pugi::parse_declaration |
-                                                    pugi::parse_ws_pcdata));
+    ASSERT_TRUE(doc.load_string(
+        bytes.c_str(), pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata));
     int row = 0;
     for (auto r : doc.child("worksheet").child("sheetData").children("row")) {
       const int number = r.attribute("r").as_int();
@@ -175,13 +174,13 @@ TEST_P(SheetRowsTest, UnnumberedRowsAndCellsStandWhereTheyFollow) {
 // them and formula results dropped from rows never written come out right.
 TEST_P(SheetRowsTest, RowsNotWrittenKeepTheirText) {
   TempDir dir;
-  const std::string odd = "<row r=\"3\"  spans=\"1:2\" ><c r=\"A3\" t='inlineStr'><is><t "
-                          "xml:space=\"preserve\"> 鉄筋 &amp; 型枠 </t></is></c></row>";
+  const std::string odd =
+      "<row r=\"3\"  spans=\"1:2\" ><c r=\"A3\" t='inlineStr'><is><t "
+      "xml:space=\"preserve\"> 鉄筋 &amp; 型枠 </t></is></c></row>";
   const std::string path = WriteBook(
-      dir.File("book.xlsx"),
-      "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>\n" + odd +
-          "\n<row r=\"5\"><c r=\"A5\"><f>A1*2</f><v>2</v></c></row>"
-          "<row r=\"8\"><c r=\"A8\"><v>8</v></c></row><row r=\"9\"/>");
+      dir.File("book.xlsx"), "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>\n" + odd +
+                                 "\n<row r=\"5\"><c r=\"A5\"><f>A1*2</f><v>2</v></c></row>"
+                                 "<row r=\"8\"><c r=\"A8\"><v>8</v></c></row><row r=\"9\"/>");
   {
     Application app;
     Workbook* wb = app.Workbooks().Open(path, false);
@@ -218,13 +217,15 @@ TEST_P(SheetRowsTest, RowsNotWrittenKeepTheirText) {
 // rows inserted into such a sheet move every row below.
 TEST_P(SheetRowsTest, SharedFormulasAndInsertedRows) {
   TempDir dir;
-  const std::string path = WriteBook(
-      dir.File("book.xlsx"),
-      "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"shared\" ref=\"B1:B3\" "
-      "si=\"0\">A1*2</f><v>2</v></c></row>"
-      "<row r=\"2\"><c r=\"A2\"><v>2</v></c><c r=\"B2\"><f t=\"shared\" si=\"0\"/><v>4</v></c></row>"
-      "<row r=\"3\"><c r=\"A3\"><v>3</v></c><c r=\"B3\"><f t=\"shared\" si=\"0\"/><v>6</v></c></row>"
-      "<row r=\"20\"><c r=\"A20\"><v>20</v></c></row>");
+  const std::string path =
+      WriteBook(dir.File("book.xlsx"),
+                "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"shared\" ref=\"B1:B3\" "
+                "si=\"0\">A1*2</f><v>2</v></c></row>"
+                "<row r=\"2\"><c r=\"A2\"><v>2</v></c><c r=\"B2\"><f t=\"shared\" "
+                "si=\"0\"/><v>4</v></c></row>"
+                "<row r=\"3\"><c r=\"A3\"><v>3</v></c><c r=\"B3\"><f t=\"shared\" "
+                "si=\"0\"/><v>6</v></c></row>"
+                "<row r=\"20\"><c r=\"A20\"><v>20</v></c></row>");
   {
     Application app;
     Workbook* wb = app.Workbooks().Open(path, false);
@@ -252,9 +253,10 @@ TEST_P(SheetRowsTest, SharedFormulasAndInsertedRows) {
 // whether or not the damaged row is read.
 TEST_P(SheetRowsTest, DamagedRowsAreRefused) {
   TempDir dir;
-  for (const char* rows : {"<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"5\"><c><v>2</c></row>",
-                           "<row r=\"1\"/><row r=\"1048577\"><c><v>1</v></c></row>",
-                           "<row r=\"1048576\"/><row><c><v>1</v></c></row>"}) {
+  for (const char* rows :
+       {"<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"5\"><c><v>2</c></row>",
+        "<row r=\"1\"/><row r=\"1048577\"><c><v>1</v></c></row>",
+        "<row r=\"1048576\"/><row><c><v>1</v></c></row>"}) {
     const std::string path = WriteBook(dir.File("bad.xlsx"), rows);
     Application app;
     Workbook* wb = app.Workbooks().Open(path, false);
