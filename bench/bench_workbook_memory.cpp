@@ -3,10 +3,11 @@
 //
 // The free-form site workbook of the templates is given, on its sheet
 // "工事完了報告", rows numbered up to 1,000,000 (one number each, about
-// 44 MB of sheet XML). A fresh process then does what the free-form report
+// 51 MiB of sheet XML). A fresh process then does what the free-form report
 // does with it: opens it, writes its table (C5:E38, totals as formulas) and
 // saves over it. The peak resident memory of that process (getrusage of the
-// finished child) is the figure; making the input is not counted. The same
+// finished child) is the figure; making the input (done by another child)
+// is not counted. The same
 // fill with the sheet parsed whole is measured beside it, and a process that
 // only starts gives the floor every process has.
 //
@@ -91,19 +92,18 @@ ChildRun RunChild(const std::vector<std::string>& args) {
   return run;
 }
 
-// A copy of the free-form site workbook whose sheet gets rows up to `rows`;
-// the size of that sheet's XML, 0 on failure.
-size_t MakeWorkbook(const std::string& path, int rows) {
+// A copy of the free-form site workbook whose sheet gets rows up to `rows`.
+bool MakeWorkbook(const std::string& path, int rows) {
   fs::copy_file(fs::path(KORVA_TEMPLATE_DIR) / "工事完了報告会.xlsx", path,
                 fs::copy_options::overwrite_existing);
   int err = 0;
   zip_t* z = zip_open(path.c_str(), 0, &err);
-  if (!z) return 0;
+  if (!z) return false;
   const zip_int64_t index = zip_name_locate(z, kSheetPart, 0);
   zip_stat_t st;
   if (index < 0 || zip_stat_index(z, index, 0, &st) != 0) {
     zip_discard(z);
-    return 0;
+    return false;
   }
   std::string sheet(st.size, '\0');
   zip_file_t* f = zip_fopen_index(z, index, 0);
@@ -113,7 +113,7 @@ size_t MakeWorkbook(const std::string& path, int rows) {
   const size_t lastRow = sheet.rfind("<row r=\"", close);
   if (!read || close == std::string::npos || lastRow == std::string::npos) {
     zip_discard(z);
-    return 0;
+    return false;
   }
   const int first = std::atoi(sheet.c_str() + lastRow + 8) + 1;
   std::string added;
@@ -129,9 +129,20 @@ size_t MakeWorkbook(const std::string& path, int rows) {
       zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1) != 0) {
     if (src) zip_source_free(src);
     zip_discard(z);
-    return 0;
+    return false;
   }
-  return zip_close(z) == 0 ? sheet.size() : 0;
+  return zip_close(z) == 0;
+}
+
+// The size of the sheet's XML in the workbook; 0 when it cannot be read.
+size_t SheetBytes(const std::string& path) {
+  int err = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
+  if (!z) return 0;
+  zip_stat_t st;
+  const bool ok = zip_stat(z, kSheetPart, 0, &st) == 0;
+  zip_discard(z);
+  return ok ? static_cast<size_t>(st.size) : 0;
 }
 
 // The filled table and the last generated row read back.
@@ -155,6 +166,11 @@ double MiB(double bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The children: each is a fresh process, so its peak is its own. (A
+  // process started from a large one would inherit that one's peak, so the
+  // input is made by a child too and this process stays small.)
+  if (argc >= 4 && std::strcmp(argv[1], "--make") == 0)
+    return MakeWorkbook(argv[2], std::atoi(argv[3])) ? 0 : 1;
   if (argc >= 3 && std::strcmp(argv[1], "--fill") == 0)
     return Fill(argv[2], argc >= 4 && std::strcmp(argv[3], "--whole") == 0);
   if (argc >= 2 && std::strcmp(argv[1], "--idle") == 0) return 0;
@@ -168,8 +184,9 @@ int main(int argc, char** argv) {
   const std::string dir = folder;
   const std::string book = dir + "/工事完了報告会.xlsx";
   const std::string wholeBook = dir + "/whole.xlsx";
-  const size_t xml = MakeWorkbook(book, rows);
   std::error_code ec;
+  const bool made = RunChild({"--make", book, std::to_string(rows)}).ok;
+  const size_t xml = made ? SheetBytes(book) : 0;
   if (xml == 0 || !fs::copy_file(book, wholeBook, ec)) {
     std::fprintf(stderr, "could not make the workbook\n");
     fs::remove_all(dir, ec);
@@ -188,9 +205,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double peak = fill.peakKiB * 1024.0;
-  std::printf("process floor:           %7.1f MiB\n", MiB(idle.peakKiB * 1024.0));
-  std::printf("fill, rows kept as text: %7.1f MiB peak, %.2f s\n", MiB(peak), fill.seconds);
-  std::printf("fill, sheet parsed whole: %6.1f MiB peak, %.2f s (ratio %.2f)\n",
+  std::printf("process floor:            %7.1f MiB\n", MiB(idle.peakKiB * 1024.0));
+  std::printf("fill, rows kept as text:  %7.1f MiB peak, %.2f s\n", MiB(peak), fill.seconds);
+  std::printf("fill, sheet parsed whole: %7.1f MiB peak, %.2f s (ratio %.2f)\n",
               MiB(whole.peakKiB * 1024.0), whole.seconds, whole.peakKiB * 1024.0 / xml);
   std::printf("ratio: %.2f\n", peak / static_cast<double>(xml));
   return 0;
