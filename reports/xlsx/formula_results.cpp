@@ -1,6 +1,5 @@
 #include "reports/xlsx/formula_results.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "reports/xlsx/workbook.h"
@@ -19,23 +18,21 @@ bool HasResult(pugi::xml_node cell) {
 void DropFormulaResults(Workbook& wb) {
   for (const auto& sheet : wb.Sheets()) {
     if (!wb.Pkg().MayHold(sheet->Part(), "<f")) continue;
-    pugi::xml_document* doc = sheet->Doc();
-    if (doc == nullptr) continue;
-    const auto rows = doc->child("worksheet").child("sheetData").children("row");
-    const bool any = std::any_of(rows.begin(), rows.end(), [](pugi::xml_node row) {
-      return std::any_of(row.children("c").begin(), row.children("c").end(), HasResult);
-    });
-    if (!any) continue;
-    sheet->Touch();
-    for (pugi::xml_node row : doc->child("worksheet").child("sheetData").children("row")) {
+    // Only rows whose text holds a formula are looked at; the rows of a
+    // large sheet kept as text stay so.
+    const bool dropped = sheet->EachRow("<f", [](pugi::xml_node row) {
+      bool any = false;
       for (pugi::xml_node cell : row.children("c")) {
         if (!HasResult(cell)) continue;
+        any = true;
         cell.remove_child("v");
         // The type told what the result was (text, truth value, error).
         const std::string_view type = cell.attribute("t").value();
         if (type == "str" || type == "b" || type == "e" || type == "n") cell.remove_attribute("t");
       }
-    }
+      return any;
+    });
+    if (dropped) sheet->Touch();
   }
 }
 

@@ -215,11 +215,29 @@ bool ReadEntry(zip_t* z, zip_uint64_t index, const zip_stat_t& st, std::string& 
 // compressed: its stat names the method, sizes and CRC, so libzip writes
 // the bytes as they are.
 struct Deflated {
-  std::string data;
+  // Room for the compressed bytes, left uninitialised: only the pages
+  // written are ever touched, though room is made for the worst case.
+  std::unique_ptr<char[]> data;
+  size_t room = 0;
+  size_t length = 0;
   size_t size = 0;  // uncompressed
   uint32_t crc = 0;
   size_t at = 0;  // read position
   zip_error_t error{};
+
+  void Reserve(size_t bytes) {
+    if (room >= bytes) return;
+    data.reset(new char[bytes]);
+    room = bytes;
+  }
+  // A large buffer goes back to the system after the save; small ones serve
+  // the next.
+  void Trim() {
+    if (room > (8u << 20)) {
+      data.reset();
+      room = 0;
+    }
+  }
 };
 
 zip_int64_t DeflatedSource(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
@@ -229,8 +247,8 @@ zip_int64_t DeflatedSource(void* state, void* data, zip_uint64_t len, zip_source
       d->at = 0;
       return 0;
     case ZIP_SOURCE_READ: {
-      const size_t n = std::min<size_t>(static_cast<size_t>(len), d->data.size() - d->at);
-      std::memcpy(data, d->data.data() + d->at, n);
+      const size_t n = std::min<size_t>(static_cast<size_t>(len), d->length - d->at);
+      std::memcpy(data, d->data.get() + d->at, n);
       d->at += n;
       return static_cast<zip_int64_t>(n);
     }
@@ -244,7 +262,7 @@ zip_int64_t DeflatedSource(void* state, void* data, zip_uint64_t len, zip_source
       st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
                   ZIP_STAT_ENCRYPTION_METHOD;
       st->size = d->size;
-      st->comp_size = d->data.size();
+      st->comp_size = d->length;
       st->comp_method = ZIP_CM_DEFLATE;
       st->encryption_method = ZIP_EM_NONE;
       st->crc = d->crc;
@@ -269,11 +287,11 @@ bool Deflate(std::string_view bytes, Deflated& out) {
   out.crc = libdeflate_crc32(0, bytes.data(), bytes.size());
   auto* c = Compressor();
   if (!c || bytes.empty()) return false;
-  out.data.resize(libdeflate_deflate_compress_bound(c, bytes.size()));
+  out.Reserve(libdeflate_deflate_compress_bound(c, bytes.size()));
   const size_t packed =
-      libdeflate_deflate_compress(c, bytes.data(), bytes.size(), out.data.data(), out.data.size());
+      libdeflate_deflate_compress(c, bytes.data(), bytes.size(), out.data.get(), out.room);
   if (packed == 0 || packed >= bytes.size()) return false;
-  out.data.resize(packed);
+  out.length = packed;
   return true;
 }
 
@@ -335,6 +353,7 @@ std::string Package::Archive() const {
   thread_local std::vector<Deflated> deflated;
   if (deflated.size() < order_.size()) deflated.resize(order_.size());
   size_t used = 0;
+  bool ok = true;
   for (const auto& name : order_) {
     const Part& part = parts_.at(name);
     zip_source_t* src = nullptr;
@@ -342,37 +361,46 @@ std::string Package::Archive() const {
     if (source_ && part.source >= 0 && !part.touched) {
       src = zip_source_zip(z, source_.get(), static_cast<zip_uint64_t>(part.source), 0, 0, -1);
     } else {
-      std::string_view bytes = part.bytes;
+      std::string_view bytes = Original(part);
       if (part.touched && part.doc) {
         text.clear();
-        AppendBytes(part, text);
+        ok = AppendPart(part, text);
         bytes = text;
       }
       Deflated& d = deflated[used];
-      if (Deflate(bytes, d)) {
+      if (ok && Deflate(bytes, d)) {
         ++used;
         d.at = 0;
         zip_error_init(&d.error);
         src = zip_source_function(z, DeflatedSource, &d);
-      } else {
+      } else if (ok) {
         // No smaller deflated: stored, from a copy kept until the close, as
         // `text` serves the next part.
         stored = true;
-        d.data.assign(bytes);
+        d.Reserve(bytes.size());
+        if (!bytes.empty()) std::memcpy(d.data.get(), bytes.data(), bytes.size());
+        d.length = bytes.size();
         ++used;
-        src = zip_source_buffer(z, d.data.data(), d.data.size(), 0);
+        src = zip_source_buffer(z, d.data.get(), d.length, 0);
       }
     }
+    // A sheet's text of many megabytes is not kept for the next save.
+    if (text.capacity() > (8u << 20)) std::string().swap(text);
     const zip_int64_t at = src ? zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8) : -1;
     if (at < 0 || (stored && zip_set_file_compression(z, static_cast<zip_uint64_t>(at),
                                                       ZIP_CM_STORE, 0) != 0)) {
       if (src && at < 0) zip_source_free(src);
       zip_discard(z);
       zip_source_free(buffer);
+      for (auto& d : deflated)
+        d.Trim();
       return {};
     }
   }
-  return CloseToMemory(z, buffer);
+  std::string archive = CloseToMemory(z, buffer);
+  for (auto& d : deflated)
+    d.Trim();
+  return archive;
 }
 
 bool Package::Open(const std::string& path, const PackageLimits& limits) {
@@ -407,8 +435,10 @@ bool Package::Open(const std::string& path, const PackageLimits& limits) {
   const zip_int64_t count = zip_get_num_entries(z, 0);
   bool ok = count > 0 && static_cast<uint64_t>(count) <= limits.maxEntries;
   if (count > 0 && !ok) why = "'" + path + "' の内容が多すぎるため開けません.";
+  // Every entry is looked at before any is read: a file beyond the limits
+  // is refused before its parts take memory.
+  std::vector<zip_stat_t> stats;
   size_t total = 0;
-  std::string raw;
   for (zip_int64_t i = 0; ok && i < count; ++i) {
     zip_stat_t st;
     constexpr zip_uint64_t kNeeded = ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE |
@@ -421,16 +451,21 @@ bool Package::Open(const std::string& path, const PackageLimits& limits) {
          (st.comp_method == ZIP_CM_DEFLATE ||
           (st.comp_method == ZIP_CM_STORE && st.comp_size == st.size));
     if (!ok) break;
-    const std::string name = st.name;
-    if (name.ends_with("/")) continue;
+    stats.push_back(st);
+    if (std::string_view(st.name).ends_with("/")) continue;
     total += st.size;
     const bool bomb =
         st.size > (1u << 20) && st.size / std::max<zip_uint64_t>(st.comp_size, 1) > limits.maxRatio;
     if (st.size > limits.maxPartSize || total > limits.maxTotalSize || bomb) {
       why = tooLarge;
       ok = false;
-      break;
     }
+  }
+  std::string raw;
+  for (zip_int64_t i = 0; ok && i < count; ++i) {
+    const zip_stat_t& st = stats[static_cast<size_t>(i)];
+    const std::string name = st.name;
+    if (name.ends_with("/")) continue;
     Part part;
     ok = !parts_.count(name) && ReadEntry(z, static_cast<zip_uint64_t>(i), st, raw, part.bytes) &&
          !(IsXmlPart(name) && HasDeclarations(part.bytes));
@@ -452,6 +487,50 @@ bool Package::Open(const std::string& path, const PackageLimits& limits) {
   return true;
 }
 
+namespace {
+
+constexpr unsigned kParseOptions =
+    pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata;
+
+}  // namespace
+
+bool Package::Parse(const std::string& name, Part& part, bool whole) {
+  auto doc = std::make_unique<pugi::xml_document>();
+  if (!whole) {
+    auto rows = std::make_unique<SheetRows>();
+    if (rows->Load(part.bytes, *doc, kParseOptions)) {
+      if (!RelabelUtf8(name, *doc, pugi::encoding_utf8)) return false;
+      part.rows = std::move(rows);
+      part.doc = std::move(doc);
+      return true;
+    }
+  }
+  const auto parsed =
+      doc->load_buffer(part.bytes.data(), part.bytes.size(), kParseOptions, pugi::encoding_auto);
+  if (!parsed) return Fail1004("'" + path_ + "' の " + name + " が壊れています.");
+  if (!RelabelUtf8(name, *doc, parsed.encoding)) return false;
+  part.doc = std::move(doc);
+  return true;
+}
+
+// The tree holds UTF-8 whatever the part was stored in, and a changed part is
+// written as UTF-8, so its declaration must say so. A part in UTF-16, UTF-32
+// or Latin-1 was decoded by the reader and is relabelled; one declared in any
+// other encoding (Shift_JIS and the like) would be read and written as if it
+// were UTF-8, and is refused.
+bool Package::RelabelUtf8(const std::string& name, pugi::xml_document& doc,
+                          pugi::xml_encoding read_as) {
+  auto decl = doc.first_child();
+  auto enc =
+      decl.type() == pugi::node_declaration ? decl.attribute("encoding") : pugi::xml_attribute();
+  if (!enc || Utf8Label(Lower(enc.value()))) return true;
+  if (read_as == pugi::encoding_utf8)
+    return Fail1004("'" + path_ + "' の " + name + " は対応していない文字コード (" + enc.value() +
+                    ") で書かれています.");
+  enc.set_value("UTF-8");
+  return true;
+}
+
 pugi::xml_document* Package::Xml(const std::string& name) {
   auto it = parts_.find(name);
   if (it == parts_.end()) {
@@ -459,35 +538,29 @@ pugi::xml_document* Package::Xml(const std::string& name) {
     return nullptr;
   }
   Part& part = it->second;
-  if (!part.doc) {
-    auto doc = std::make_unique<pugi::xml_document>();
-    const auto parsed = doc->load_buffer(
-        part.bytes.data(), part.bytes.size(),
-        pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata, pugi::encoding_auto);
-    if (!parsed) {
-      Fail1004("'" + path_ + "' の " + name + " が壊れています.");
-      return nullptr;
-    }
-    // The tree holds UTF-8 whatever the part was stored in, and a changed
-    // part is written as UTF-8, so its declaration must say so. A part in
-    // UTF-16, UTF-32 or Latin-1 was decoded by the reader and is relabelled;
-    // one declared in any other encoding (Shift_JIS and the like) would be
-    // read and written as if it were UTF-8, and is refused.
-    auto decl = doc->first_child();
-    if (auto enc = decl.type() == pugi::node_declaration ? decl.attribute("encoding")
-                                                         : pugi::xml_attribute()) {
-      if (!Utf8Label(Lower(enc.value()))) {
-        if (parsed.encoding == pugi::encoding_utf8) {
-          Fail1004("'" + path_ + "' の " + name + " は対応していない文字コード (" + enc.value() +
-                   ") で書かれています.");
-          return nullptr;
-        }
-        enc.set_value("UTF-8");
-      }
-    }
-    part.doc = std::move(doc);
+  if (part.rows) {
+    part.rows->ParseAll(part.doc->child("worksheet").child("sheetData"), part.bytes);
+    part.rows.reset();
   }
+  if (!part.doc && !Parse(name, part, true)) return nullptr;
   return part.doc.get();
+}
+
+pugi::xml_document* Package::Sheet(const std::string& name) {
+  auto it = parts_.find(name);
+  if (it == parts_.end()) return Xml(name);
+  Part& part = it->second;
+  if (!part.doc && !Parse(name, part, false)) return nullptr;
+  return part.doc.get();
+}
+
+SheetRows* Package::Rows(const std::string& name) {
+  auto it = parts_.find(name);
+  return it == parts_.end() ? nullptr : it->second.rows.get();
+}
+
+const std::string& Package::Original(const Part& part) {
+  return part.rows ? part.rows->Text() : part.bytes;
 }
 
 void Package::Touch(const std::string& name) {
@@ -503,9 +576,9 @@ std::string Package::Bytes(const std::string& name) const {
   auto it = parts_.find(name);
   if (it == parts_.end()) return {};
   const Part& part = it->second;
-  if (!part.touched || !part.doc) return part.bytes;
+  if (!part.touched || !part.doc) return Original(part);
   std::string out;
-  AppendBytes(part, out);
+  if (!AppendPart(part, out)) out.clear();
   return out;
 }
 
@@ -517,18 +590,38 @@ void Package::AppendBytes(const Part& part, std::string& out) {
             out);
 }
 
+bool Package::AppendPart(const Part& part, std::string& out) {
+  if (!part.rows) {
+    AppendBytes(part, out);
+    return true;
+  }
+  // The tree is written with two marks in sheetData; the rows held as text
+  // go in among the parsed ones between them.
+  auto data = part.doc->child("worksheet").child("sheetData");
+  auto begin = data.prepend_child(pugi::node_pi);
+  begin.set_name(SheetRows::kBegin);
+  auto end = data.append_child(pugi::node_pi);
+  end.set_name(SheetRows::kEnd);
+  std::string tree;
+  AppendBytes(part, tree);
+  data.remove_child(begin);
+  data.remove_child(end);
+  return part.rows->Splice(tree, out);
+}
+
 bool Package::MayHold(const std::string& name, std::string_view text) const {
   auto it = parts_.find(name);
   if (it == parts_.end()) return false;
   const Part& part = it->second;
   return (part.touched && part.doc) || !StoredAsUtf8(part.bytes) ||
-         part.bytes.find(text) != std::string::npos;
+         Original(part).find(text) != std::string::npos;
 }
 
 void Package::Put(const std::string& name, std::string bytes) {
   if (!parts_.count(name)) order_.push_back(name);
   Part& part = parts_[name];
   part.bytes = std::move(bytes);
+  part.rows.reset();
   part.doc.reset();
   part.touched = false;
   part.source = -1;

@@ -10,6 +10,8 @@
 
 #include <pugixml.hpp>
 
+#include "reports/xlsx/sheet_rows.h"
+
 struct zip;
 
 namespace korva::xlsx {
@@ -31,8 +33,14 @@ class Package {
 
   bool Has(const std::string& name) const { return parts_.count(name) != 0; }
   // The parsed part, parsed on first use; nullptr (1004 recorded) when the
-  // part is missing or not well-formed.
+  // part is missing or not well-formed. A worksheet whose rows are held as
+  // text has them all parsed now.
   pugi::xml_document* Xml(const std::string& name);
+  // A worksheet part, parsed on first use; a large one keeps its rows as
+  // text (Rows) and its tree holds only the rows parsed so far.
+  pugi::xml_document* Sheet(const std::string& name);
+  // The rows of a worksheet held as text; nullptr when it is parsed whole.
+  SheetRows* Rows(const std::string& name);
   // Marks a part as changed so its tree is written when saving.
   void Touch(const std::string& name);
   bool Touched(const std::string& name) const;
@@ -50,6 +58,9 @@ class Package {
   struct Part {
     std::string bytes;
     std::unique_ptr<pugi::xml_document> doc;
+    // A worksheet's rows held as text; `bytes` is then empty (the text
+    // is kept there).
+    std::unique_ptr<SheetRows> rows;
     bool touched = false;
     // Index of the entry in the opened file while `bytes` are still its
     // content; saving copies such an entry still compressed.
@@ -61,6 +72,12 @@ class Package {
   std::string Archive() const;
   // A changed part's tree as text, after `out`.
   static void AppendBytes(const Part& part, std::string& out);
+  // The same with the rows held as text put back; false when that fails.
+  static bool AppendPart(const Part& part, std::string& out);
+  // The part as read, unchanged.
+  static const std::string& Original(const Part& part);
+  bool Parse(const std::string& name, Part& part, bool whole);
+  bool RelabelUtf8(const std::string& name, pugi::xml_document& doc, pugi::xml_encoding read_as);
   // The opened file as read and its archive over those bytes, so untouched
   // parts are copied without new compression.
   std::string file_;

@@ -221,7 +221,7 @@ bool Workbook::PrepareForSave() {
   for (const auto& s : sheets_) {
     const bool active = s.get() == active_;
     if (!active && !package_.MayHold(s->Part(), "tabSelected")) continue;
-    auto* doc = package_.Xml(s->Part());
+    auto* doc = s->Head();
     if (!doc) continue;
     auto ws = doc->child("worksheet");
     if (!active && !ws.child("sheetViews").find_child([](pugi::xml_node v) {

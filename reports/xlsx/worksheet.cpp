@@ -87,8 +87,7 @@ std::string StyleOf(pugi::xml_node sheet, pugi::xml_node row, int col) {
 }
 
 // Row numbers come from the file; numbers beyond the sheet would overflow
-// the arithmetic of inserting and copying rows. A row without a number reads
-// as 0 and is left alone.
+// the arithmetic of inserting and copying rows.
 bool RowsInRange(pugi::xml_node sheetData) {
   for (auto row : sheetData.children("row")) {
     const int rn = RowNumber(row);
@@ -126,23 +125,59 @@ bool Worksheet::Alive() const {
   return Fail1004("シートは削除されたか, ブックが閉じられています.");
 }
 
-pugi::xml_document* Worksheet::Doc() {
+pugi::xml_document* Worksheet::Head() {
   if (!Alive()) return nullptr;
-  auto* doc = book_->Pkg().Xml(part_);
-  if (doc && (!doc->child("worksheet").child("sheetData") ||
-              (!rowsChecked_ && !RowsInRange(doc->child("worksheet").child("sheetData"))))) {
-    Fail1004("シート '" + Name() + "' が壊れています.");
-    return nullptr;
+  Package& pkg = book_->Pkg();
+  auto* doc = pkg.Sheet(part_);
+  if (doc && !rowsChecked_) {
+    auto data = doc->child("worksheet").child("sheetData");
+    bool ok = static_cast<bool>(data);
+    if (const SheetRows* rows = pkg.Rows(part_)) {
+      ok = ok && !rows->OutOfRange();
+    } else if (ok) {
+      // Rows and cells the file leaves unnumbered stand where they follow.
+      NumberPositions(data);
+      ok = RowsInRange(data);
+    }
+    if (!ok) {
+      Fail1004("シート '" + Name() + "' が壊れています.");
+      return nullptr;
+    }
+    rowsChecked_ = true;
   }
-  rowsChecked_ = doc != nullptr;
   return doc;
+}
+
+pugi::xml_document* Worksheet::Doc() {
+  return Head() ? book_->Pkg().Xml(part_) : nullptr;
+}
+
+pugi::xml_document* Worksheet::RowsOf(int first, int last) {
+  auto* doc = Head();
+  if (SheetRows* rows = doc ? book_->Pkg().Rows(part_) : nullptr)
+    rows->Parse(doc->child("worksheet").child("sheetData"), first, last);
+  return doc;
+}
+
+bool Worksheet::EachRow(std::string_view needle, const std::function<bool(pugi::xml_node)>& fn) {
+  auto* doc = Head();
+  if (!doc) return false;
+  bool changed = false;
+  for (auto row : doc->child("worksheet").child("sheetData").children("row"))
+    changed = fn(row) || changed;
+  if (SheetRows* rows = book_->Pkg().Rows(part_); rows && rows->MayHold(needle))
+    changed = rows->Rewrite(needle, fn) || changed;
+  return changed;
 }
 
 void Worksheet::Touch() {
   ++changes_;
   if (!book_->Pkg().Touched(part_)) {
-    // Shared formulas are split once, before the first change.
-    UnshareFormulas(book_->Pkg().Xml(part_)->child("worksheet").child("sheetData"));
+    // Shared formulas are split once, before the first change; a sheet
+    // whose rows kept as text hold some is parsed whole for it.
+    const SheetRows* rows = book_->Pkg().Rows(part_);
+    if (auto* doc = rows && rows->HoldsShared() ? Doc() : Head())
+      UnshareFormulas(doc->child("worksheet").child("sheetData"));
     book_->Pkg().Touch(part_);
   }
   book_->Changed();
@@ -228,7 +263,7 @@ bool Worksheet::Delete() {
 }
 
 Array Worksheet::Read(const Rect& r) {
-  auto* doc = Doc();
+  auto* doc = RowsOf(r.top, r.bottom);
   if (!doc) return {};
   Array out(r.bottom - r.top + 1, std::min(r.right, kMaxCols) - r.left + 1);
   // A cell naming a shared string the workbook does not have makes no
@@ -257,14 +292,14 @@ Array Worksheet::Read(const Rect& r) {
 }
 
 bool Worksheet::Write(const Rect& r, const Array& values) {
-  auto* doc = Doc();
+  const int lastRow = std::min(r.bottom, r.top + values.Rows() - 1);
+  const int lastCol = std::min(r.right, r.left + values.Cols() - 1);
+  auto* doc = RowsOf(r.top, lastRow);
   if (!doc) return false;
   Touch();
   auto sheet = doc->child("worksheet");
   auto data = sheet.child("sheetData");
   const SharedStringFn shared = [this](size_t i) { return book_->SharedString(i); };
-  const int lastRow = std::min(r.bottom, r.top + values.Rows() - 1);
-  const int lastCol = std::min(r.right, r.left + values.Cols() - 1);
   // The row elements of the rows written, indexed from the top row; a later
   // element with the same number wins.
   std::vector<pugi::xml_node> rows(static_cast<size_t>(std::max(lastRow - r.top + 1, 0)));
@@ -426,7 +461,7 @@ bool Worksheet::InsertRows(int at, int count, const CopiedRows* rows) {
 }
 
 bool Worksheet::AddRowBreak(int row) {
-  auto* doc = Doc();
+  auto* doc = Head();
   if (!doc) return false;
   if (row < 2 || row > kMaxRows) return Fail1004("改ページの位置が正しくありません.");
   Touch();
@@ -458,7 +493,7 @@ bool Worksheet::AddRowBreak(int row) {
 }
 
 int Worksheet::RowBreakCount() {
-  auto* doc = Doc();
+  auto* doc = Head();
   if (!doc) return 0;
   auto breaks = doc->child("worksheet").child("rowBreaks").children("brk");
   return static_cast<int>(std::distance(breaks.begin(), breaks.end()));

@@ -1,6 +1,7 @@
 // One worksheet of an open workbook.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,7 +47,17 @@ class Worksheet {
   bool Alive() const;
   const std::string& Part() const { return part_; }
   pugi::xml_node Entry() const { return entry_; }
+  // The sheet's tree with every row parsed.
   pugi::xml_document* Doc();
+  // The sheet's tree; the rows of a large sheet not yet read or written may
+  // be missing from its sheetData (they are kept as text until then).
+  pugi::xml_document* Head();
+  // Head() with the rows first..last parsed.
+  pugi::xml_document* RowsOf(int first, int last);
+  // Gives `fn` every row that may hold `needle` (every parsed row, and each
+  // row kept as text whose text holds it, parsed alone); true when `fn`
+  // changed one (it returns true then).
+  bool EachRow(std::string_view needle, const std::function<bool(pugi::xml_node)>& fn);
   void Touch();
   Array Read(const Rect& r);
   bool Write(const Rect& r, const Array& values);
