@@ -1,13 +1,15 @@
 #include "app/a010_main_menu.h"
 
+#include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
 #include <QHideEvent>
 #include <QPointer>
-
-#include <optional>
 
 #include "app/a010_sub_menus.h"
 #include "common/screen_router.h"
 #include "common/sub_main.h"
+#include "data/app_state.h"
 #include "ui_a010_main_menu.h"
 
 namespace korva {
@@ -19,9 +21,10 @@ QPointer<A010_初期メニュー>& Instance() {
   return menu;
 }
 
-// Where the menu stood when it was last hidden or closed.
-std::optional<QPoint>& LastPlace() {
-  static std::optional<QPoint> place;
+// Where the menu stood when it was last hidden or closed (its saved
+// geometry).
+QByteArray& LastPlace() {
+  static QByteArray place;
   return place;
 }
 
@@ -40,15 +43,43 @@ A010_初期メニュー::~A010_初期メニュー() = default;
 
 void A010_初期メニュー::Display() {
   if (Instance().isNull()) Instance() = new A010_初期メニュー();
-  if (LastPlace() && !Instance()->isVisible()) Instance()->move(*LastPlace());
-  Instance()->show();
-  Instance()->raise();
-  Instance()->activateWindow();
+  A010_初期メニュー* menu = Instance();
+  menu->ShowSiteCaption();
+  if (!menu->isVisible() && !LastPlace().isEmpty()) {
+    // Frame and all, on the screen it stood on (or onto the nearest screen
+    // when that one is gone); a window shown again is otherwise placed by
+    // the window system anew, at the screen's corner.
+    menu->restoreGeometry(LastPlace());
+    menu->setAttribute(Qt::WA_Moved);
+  }
+  menu->show();
+  menu->raise();
+  menu->activateWindow();
 }
 
 void A010_初期メニュー::hideEvent(QHideEvent* event) {
-  if (!event->spontaneous()) LastPlace() = pos();
+  if (!event->spontaneous()) LastPlace() = saveGeometry();
   QWidget::hideEvent(event);
+}
+
+bool A010_初期メニュー::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) ShowSiteCaption();
+  return QWidget::event(event);
+}
+
+QString A010_初期メニュー::SiteName() {
+  const std::string path = DataDb.IsOpen() ? DataDb.Path() : DataDbPath;
+  if (path.empty()) return {};
+  return QFileInfo(QString::fromStdString(path)).dir().dirName();
+}
+
+QString A010_初期メニュー::SiteCaption(const QString& caption) {
+  const QString site = SiteName();
+  return site.isEmpty() ? caption : caption + QStringLiteral(" - ") + site;
+}
+
+void A010_初期メニュー::ShowSiteCaption() {
+  setWindowTitle(SiteCaption(QStringLiteral("初期メニュー")));
 }
 
 A010_初期メニュー* A010_初期メニュー::Current() {

@@ -5,12 +5,15 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QImage>
 #include <QInputDialog>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QStringList>
 #include <QTranslator>
 #include <QUrl>
@@ -131,6 +134,17 @@ QString MessageText(const std::string& text) {
   return s;
 }
 
+int TitleBarWidth(const QString& title) {
+  // The title bar's font is often larger and bold; its window icon and the
+  // close box (and the room the window system keeps around them) stand
+  // beside the title.
+  constexpr int kTitleBarButtons = 160;
+  QFont font = QApplication::font();
+  font.setBold(true);
+  font.setPointSizeF(font.pointSizeF() * 1.2);
+  return QFontMetrics(font).horizontalAdvance(title) + kTitleBarButtons;
+}
+
 QString QtFileFilter(const std::string& filter) {
   QStringList parts = Q(filter).split(QLatin1Char('|'));
   QStringList filters;
@@ -157,6 +171,13 @@ MsgAnswer QtServices::MsgBox(const std::string& text, MsgIcon icon, MsgButtons b
   }
   box.setDefaultButton(Button(defaultAnswer));
   box.setEscapeButton(Button(EscapeAnswer(buttons)));
+  // A short text makes a narrow box, and the window system cuts its title
+  // ("Ko… n"): the box is kept as wide as its title bar needs. The message
+  // box fixes its own size from its layout, so the width goes in there.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(TitleBarWidth(box.windowTitle()), 0, QSizePolicy::Fixed,
+                                  QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
   return Answer(box.exec(), buttons);
 }
 
@@ -168,6 +189,7 @@ std::optional<std::string> QtServices::InputBox(const std::string& prompt, const
   box.setTextValue(Q(initial));
   box.setOkButtonText(ButtonCaption(MsgAnswer::Ok));
   box.setCancelButtonText(ButtonCaption(MsgAnswer::Cancel));
+  box.setMinimumWidth(TitleBarWidth(box.windowTitle()));
   if (box.exec() != QDialog::Accepted) return std::nullopt;
   return box.textValue().toStdString();
 }

@@ -35,6 +35,10 @@ QString ButtonCaption(MsgAnswer answer);
 
 // Message text with every "\r\n" or "\r" turned into a line break.
 QString MessageText(const std::string& text);
+// Width a message or input box needs so that the window system shows its
+// whole title beside the title bar's icon and close box.
+int TitleBarWidth(const QString& title);
+
 // "説明|*.xlsx;*.xls|すべて|*.*" as a Qt name filter list
 // ("説明 (*.xlsx *.xls);;すべて (*.*)").
 QString QtFileFilter(const std::string& filter);

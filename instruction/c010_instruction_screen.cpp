@@ -254,6 +254,7 @@ void C010_作業指示書::Load(const Tou& tou, const std::string& 工事名称,
   工事名称_ = 工事名称;
   day_ = day;
   ui_->lblKoujiName->setText(Q(工事名称 + " " + tou.棟名));
+  setWindowTitle(A010_初期メニュー::SiteCaption(QStringLiteral("作業指示入力")));
   ui_->lblDate->setText(day.empty() ? QString() : Q(DayLabel(day)));
   (void)SetHinsituList(0, 0);  // reads the notes for the blocks made below
   sp_->SetReDraw(false);

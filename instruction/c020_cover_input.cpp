@@ -14,12 +14,14 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 #include "app/grid/grid.h"
 #include "app/widgets/combo_box.h"
+#include "app/widgets/dialog_habits.h"
 #include "app/widgets/tool_bar.h"
 #include "common/app_common.h"
 #include "common/hourglass.h"
@@ -48,9 +50,12 @@ const char* const kWires[] = {"赤", "青", "黄"};
 
 // Widths in characters; index 0 is column 1.
 // The hour and minute cells are wider than two digits and their drop-down
-// arrow need.
-constexpr double kHanWidths[] = {16.75, 6.5, 2, 6.5, 2, 6.5, 2, 6.5, 5, 34.1, 10.86};
-constexpr double kGyoujiWidths[] = {18.75, 6.5, 2, 6.5, 2, 6.5, 2, 6.5, 48.25};
+// arrow need. The widest text columns (使用揚重機等, 指示事項) start
+// narrower than on the printed sheet and take the window's spare width, so
+// that every column shows on a 1366 pixel laptop; a longer text than the
+// cell shows has its tool tip.
+constexpr double kHanWidths[] = {16.75, 6.5, 2, 6.5, 2, 6.5, 2, 6.5, 5, 22, 10.86};
+constexpr double kGyoujiWidths[] = {18.75, 6.5, 2, 6.5, 2, 6.5, 2, 6.5, 34};
 
 QString Q(const std::string& s) {
   return QString::fromStdString(s);
@@ -150,7 +155,10 @@ C020_表紙入力::C020_表紙入力(QWidget* parent, const Tou& tou, const std:
   BuildGrids();
   BuildMenus();
   Connect();
-  resize(1240, 820);
+  // Wide enough for every column at once; on a laptop the window takes the
+  // screen's free area, which still shows every row (the grids keep their
+  // height, the spare height stays below them).
+  widgets::FitOpeningSize(*this, QSize(1240, 760));
 }
 
 C020_表紙入力::~C020_表紙入力() = default;
@@ -279,6 +287,13 @@ void C020_表紙入力::BuildGrids() {
   }
   main->addStretch(1);
   Grid& han = *sp_[0];
+  // The time columns have no header of their own: the laid-over label
+  // names them (a blank header, never the column's letter).
+  for (int c = 2; c <= 8; ++c) {
+    han.SetText(c, 0, "");
+    sp_[1]->SetText(c - 1, 0, "");
+  }
+  sp_[1]->SetText(8, 0, "");
   han.SetText(kColGyousya, 0, "搬入業者");
   han.SetText(kColDaisu, 0, "台数");
   han.SetText(kColYouju, 0, "使用揚重機等");
@@ -295,7 +310,12 @@ void C020_表紙入力::BuildGrids() {
   gyouji.SetText(kColSiji, 0, "本日の安全朝礼･連絡・指示事項");
   SetColumnType(gyouji, kColGyouji, CellType::MakeEdit());
   SetTimeColumns(gyouji, 2, kGyoujiRows);
-  SetColumnType(gyouji, kColSiji, CellType::MakeCombo());
+  // An instruction is stored in 80 Shift-JIS bytes: the cell refuses the
+  // character that would not fit, and says so, rather than cutting the
+  // text when it is saved.
+  CellType siji = CellType::MakeCombo();
+  siji.maxBytes = kSijiBytes;
+  SetColumnType(gyouji, kColSiji, siji);
   gyouji.SetFillCol(kColSiji);
   gyouji.SetReDraw(true);
 }
@@ -420,10 +440,18 @@ bool C020_表紙入力::ReadCover() {
   gyouji.SetReDraw(false);
   const char* const gyoujiCols[] = {"本日行事", "行事時自", "",         "行事分自", "",
                                     "行事時至", "",         "行事分至", "指示事項"};
-  for (int n = 1; n <= kGyoujiRows; ++n)
-    for (int c = 1; c <= kGyoujiCols; ++c)
-      if (*gyoujiCols[c - 1] != '\0')
-        (void)gyouji.SetText(c, n, Q(rs.Text(gyoujiCols[c - 1] + std::to_string(n))));
+  for (int n = 1; n <= kGyoujiRows; ++n) {
+    for (int c = 1; c <= kGyoujiCols; ++c) {
+      if (*gyoujiCols[c - 1] == '\0') continue;
+      std::string text = rs.Text(gyoujiCols[c - 1] + std::to_string(n));
+      // A longer text written by other means shows as the part a save keeps.
+      if (c == kColSiji) {
+        std::string rest;
+        CutString(std::string(text), kSijiBytes, text, rest);
+      }
+      (void)gyouji.SetText(c, n, Q(text));
+    }
+  }
   gyouji.SetReDraw(true);
   return true;
 }
@@ -626,6 +654,13 @@ void C020_表紙入力::resizeEvent(QResizeEvent* event) {
   PlaceLabels();
 }
 
+// The grids have their widths only once the window is laid out on the
+// screen: the labels and heights are placed again then.
+void C020_表紙入力::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  QTimer::singleShot(0, this, [this] { PlaceLabels(); });
+}
+
 // Each grid is as high as its header and rows (and a scroll bar when the
 // columns do not fit); the form's spare height stays below the grids.
 void C020_表紙入力::FitGridHeights() {
@@ -635,7 +670,10 @@ void C020_表紙入力::FitGridHeights() {
     int h = view->horizontalHeader()->height() + 2 * view->frameWidth();
     for (int r = 0; r < view->model()->rowCount(); ++r)
       h += view->rowHeight(r);
-    if (view->horizontalScrollBar()->isVisible()) h += view->horizontalScrollBar()->height();
+    // The scroll bar shows once the columns are wider than the view (it is
+    // not yet visible while the window opens).
+    if (view->horizontalHeader()->length() > view->viewport()->width())
+      h += view->horizontalScrollBar()->sizeHint().height();
     sp_[i]->setFixedHeight(h);
   }
 }

@@ -64,6 +64,12 @@ C020_Sub::C020_Sub(QWidget* parent, int 棟区分) : QDialog(parent), 棟区分_
   connect(ok_, &QPushButton::clicked, this, [this] { Paste(); });
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   widgets::SetDialogHabits(*this, ok_, cancel_);
+  // A fixed border: the picture keeps its size, so the window is neither
+  // resized nor minimised or maximised.
+  setWindowFlags(windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
+  setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+  setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+  setSizeGripEnabled(false);
 }
 
 C020_Sub::~C020_Sub() = default;

@@ -1,11 +1,15 @@
 #include "search/e010_search.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <set>
 
 #include "app/grid/grid.h"
@@ -32,8 +36,74 @@ void Error(const std::string& text) {
 
 }  // namespace
 
+// The content list's entries in three columns: content, floor, supplement.
+// One content entered with several floors or supplements is then told
+// apart at a glance, and the floors and supplements stand one under the
+// other.
+class E010_検索::EntryColumns final : public QStyledItemDelegate {
+ public:
+  explicit EntryColumns(QListWidget* list) : QStyledItemDelegate(list), list_(list) {}
+
+  // The columns' left edges after the list was filled: each column as wide
+  // as its widest text and a gap.
+  void Measure() {
+    const QFontMetrics fm(list_->font());
+    int content = 0, floor = 0;
+    for (int j = 0; j < list_->count(); ++j) {
+      const QListWidgetItem* item = list_->item(j);
+      content = std::max(content, fm.horizontalAdvance(item->text()));
+      floor = std::max(floor, fm.horizontalAdvance(item->data(kFloorRole).toString()));
+    }
+    const int gap = fm.horizontalAdvance(QStringLiteral("　"));
+    floorLeft_ = kMargin + content + gap;
+    partLeft_ = floorLeft_ + floor + (floor > 0 ? gap : 0);
+  }
+  int FloorLeft() const { return floorLeft_; }
+  int PartLeft() const { return partLeft_; }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem o = option;
+    initStyleOption(&o, index);
+    const QString content = o.text;
+    o.text.clear();
+    const QWidget* w = o.widget;
+    QStyle* style = w != nullptr ? w->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &o, painter, w);
+    const bool selected = (o.state & QStyle::State_Selected) != 0;
+    painter->save();
+    painter->setPen(
+        o.palette.color(QPalette::Normal, selected ? QPalette::HighlightedText : QPalette::Text));
+    const QRect r = o.rect;
+    auto text = [&](int left, int right, const QString& t) {
+      const QRect cell(r.left() + left, r.top(), std::max(0, right - left), r.height());
+      painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter,
+                        o.fontMetrics.elidedText(t, Qt::ElideRight, cell.width()));
+    };
+    text(kMargin, floorLeft_, content);
+    text(floorLeft_, partLeft_, index.data(kFloorRole).toString());
+    text(partLeft_, r.width(), index.data(kPartRole).toString());
+    painter->restore();
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    const int part = option.fontMetrics.horizontalAdvance(index.data(kPartRole).toString());
+    size.setWidth(partLeft_ + part + kMargin);
+    return size;
+  }
+
+ private:
+  static constexpr int kMargin = 3;
+  QListWidget* list_;
+  int floorLeft_ = kMargin;
+  int partLeft_ = kMargin;
+};
+
 E010_検索::E010_検索(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::E010_検索>()) {
   ui_->setupUi(this);
+  columns_ = new EntryColumns(ui_->lstWork);
+  ui_->lstWork->setItemDelegate(columns_);
   worklog::SetupViewGrid(
       *ui_->spSyoku,
       {{"日付", 12.5, grid::CellType::MakeStatic()},
@@ -77,6 +147,12 @@ QComboBox* E010_検索::cmdTou() const {
 }
 QLabel* E010_検索::lblTou() const {
   return ui_->lblTou;
+}
+int E010_検索::FloorLeft() const {
+  return columns_->FloorLeft();
+}
+int E010_検索::PartLeft() const {
+  return columns_->PartLeft();
 }
 QListWidget* E010_検索::lstWork() const {
   return ui_->lstWork;
@@ -253,9 +329,17 @@ bool E010_検索::SetNaiyou() {
     list1_.push_back(TrimText(rs.Text("階")));
     list2_.push_back(TrimText(rs.Text("補足")));
     list3_.push_back(TrimText(rs.Text("内容")));
-    if (!list1_.back().empty() || !list2_.back().empty())
-      item->setToolTip(QString::fromStdString("階: " + list1_.back() + "　補足: " + list2_.back()));
+    const QString floor = QString::fromStdString(list1_.back());
+    const QString part = QString::fromStdString(list2_.back());
+    item->setData(kFloorRole, floor);
+    item->setData(kPartRole, part);
+    if (!floor.isEmpty() || !part.isEmpty()) {
+      item->setToolTip(QStringLiteral("階: ") + floor + QStringLiteral("　補足: ") + part);
+      item->setData(Qt::AccessibleTextRole, item->text() + " " + floor + " " + part);
+    }
   }
+  columns_->Measure();
+  ui_->lstWork->doItemsLayout();
   return true;
 }
 

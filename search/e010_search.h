@@ -66,6 +66,15 @@ class E010_検索 : public QDialog {
   QPushButton* cmdCancel() const;
   QMenu* CopyMenu() const { return mn_; }
 
+  // The content list shows each entry's floor and supplement beside its
+  // content, each in a column of its own: the entry's item holds them in
+  // these roles (its text stays the content).
+  static constexpr int kFloorRole = Qt::UserRole + 1;
+  static constexpr int kPartRole = Qt::UserRole + 2;
+  // Left edges, in the list's pixels, of the floor and supplement columns.
+  int FloorLeft() const;
+  int PartLeft() const;
+
   // Floor, supplement and content (trimmed) of the content list's entries.
   const std::vector<std::string>& List1() const { return list1_; }
   const std::vector<std::string>& List2() const { return list2_; }
@@ -81,6 +90,8 @@ class E010_検索 : public QDialog {
 
   std::unique_ptr<Ui::E010_検索> ui_;
   QMenu* mn_ = nullptr;
+  class EntryColumns;
+  EntryColumns* columns_ = nullptr;
   // Element k + 1 holds the code of list entry k; element 0 holds 0.
   std::vector<int> kouCodes_{0};
   std::vector<int> syoCodes_{0};

@@ -177,6 +177,7 @@ bool B010_作業日誌::Load(const Tou& tou, const std::string& siteName) {
   LastRecordDay = kanri.Text("最終記録日");
   day_ = LastRecordDay;
   ui_->lblSite->setText(QString::fromStdString(siteName_ + " " + tou_.棟名));
+  setWindowTitle(A010_初期メニュー::SiteCaption(QStringLiteral("作業日報入力")));
   (void)AppSql::SelTenki(std::to_string(tou_.棟区分), day_, tenki_, kionHi_, kionLo_);
   if (!SetSyoshiki()) {
     SetHourglass(0);

@@ -642,8 +642,9 @@ void Grid::DeleteSelected() {
 void Grid::RefuseEdit(int col, int row) {
   view_->NoteRefused();
   const grid::CellType& type = *model_->At(col, row).type;
-  const QString message = type.IsNumber() ? widgets::NumberAllowed(type)
-                                          : QStringLiteral("入力できない文字があります．");
+  const QString message = type.IsNumber()     ? widgets::NumberAllowed(type)
+                          : type.maxBytes > 0 ? widgets::BytesAllowed(type.maxBytes)
+                                              : QStringLiteral("入力できない文字があります．");
   widgets::ExplainRefusal(view_->viewport(), message, view_->visualRect(model_->IndexOf(col, row)));
   emit InputRefused(col, row, message);
 }

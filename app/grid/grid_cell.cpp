@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "common/sjis.h"
+
 namespace korva::grid {
 
 namespace {
@@ -98,6 +100,10 @@ QString PlainNumberText(const QString& in) {
   return s;
 }
 
+bool FitsBytes(const CellType& t, const QString& text) {
+  return t.maxBytes <= 0 || SjisLen(text.toStdString()) <= static_cast<size_t>(t.maxBytes);
+}
+
 bool NormalizeText(const CellType& t, const QString& in, QString* out) {
   if (in.isEmpty()) {
     out->clear();
@@ -116,6 +122,7 @@ bool NormalizeText(const CellType& t, const QString& in, QString* out) {
     }
     case CellKind::Edit:
     case CellKind::Combo:
+      if (!FitsBytes(t, in)) return false;
       *out = t.maxLen > 0 && in.size() > t.maxLen ? in.left(t.maxLen) : in;
       return true;
     case CellKind::Static:

@@ -17,6 +17,10 @@ enum class CellKind { Static, Edit, Integer, Decimal, Combo, Button };
 struct CellType {
   CellKind kind = CellKind::Edit;
   int maxLen = 0;  // Edit and Combo: most characters kept; 0 = no limit
+  // Edit and Combo: most Shift-JIS bytes (a full-width character counts 2)
+  // of a field stored at a fixed byte width; a longer text is refused, not
+  // cut. 0 = no limit.
+  int maxBytes = 0;
   double min = 0;  // Integer and Decimal bounds, both inclusive
   double max = 0;
   int places = 0;          // Decimal: digits after the point
@@ -54,6 +58,9 @@ struct Cell {
 // when the type refuses it. An empty text is always accepted. Numbers may be
 // typed with full-width digits and with thousands separators.
 bool NormalizeText(const CellType& t, const QString& in, QString* out);
+
+// True when `text` is within the cell's Shift-JIS byte limit (or it has none).
+bool FitsBytes(const CellType& t, const QString& text);
 
 // Index of `text` in a combo cell's list; -1 for empty text or no such item.
 int ComboItemIndex(const CellType& t, const QString& text);

@@ -8,10 +8,37 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QToolTip>
+#include <QValidator>
 
 #include "app/grid/grid_model.h"
+#include "app/widgets/refusal.h"
 
 namespace korva::grid {
+
+namespace {
+
+// Refuses the key that would take a text past the cell's Shift-JIS byte
+// width, and says so at the editor.
+class ByteLimit final : public QValidator {
+ public:
+  ByteLimit(const CellType& type, QLineEdit* edit) : QValidator(edit), type_(type) {
+    connect(edit, &QLineEdit::inputRejected, edit, [edit, max = type.maxBytes] {
+      widgets::ExplainRefusal(edit, widgets::BytesAllowed(max));
+    });
+  }
+  State validate(QString& text, int&) const override {
+    return FitsBytes(type_, text) ? Acceptable : Invalid;
+  }
+
+ private:
+  CellType type_;
+};
+
+void LimitBytes(const CellType& type, QLineEdit* edit) {
+  if (type.maxBytes > 0 && edit != nullptr) edit->setValidator(new ByteLimit(type, edit));
+}
+
+}  // namespace
 
 GridDelegate::GridDelegate(GridModel* model, EditHost* host, QObject* parent)
     : QStyledItemDelegate(parent), model_(model), host_(host) {}
@@ -42,6 +69,7 @@ QWidget* GridDelegate::CreateLineEditor(QWidget* parent, const QModelIndex& inde
   } else if (type.maxLen > 0) {
     edit->setMaxLength(type.maxLen);
   }
+  LimitBytes(type, edit);
   return edit;
 }
 
@@ -56,10 +84,16 @@ QWidget* GridDelegate::CreateComboEditor(QWidget* parent, const QModelIndex& ind
   combo->addItems(type.items);
   if (type.maxDrop > 0) combo->setMaxVisibleItems(type.maxDrop);
   if (type.maxLen > 0) combo->lineEdit()->setMaxLength(type.maxLen);
+  LimitBytes(type, combo->lineEdit());
   connect(combo, &QComboBox::activated, this, [this, col, row, combo](int item) {
     if (!model_->IsCell(col, row)) return;
     // The picked text is the cell's text at once: the pick handler reads it.
-    (void)model_->Write(col, row, combo->itemText(item));
+    // An item too long for the cell is refused; the cell keeps its text.
+    if (!model_->Write(col, row, combo->itemText(item))) {
+      combo->setEditText(model_->At(col, row).text);
+      if (host_ != nullptr) host_->RefuseEdit(col, row);
+      return;
+    }
     model_->Edit(col, row).comboIndex = item;
     if (host_ != nullptr) host_->PickCombo(col, row, item);
   });
@@ -87,7 +121,10 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
     const int before = model_->At(col, row).comboIndex;
     const bool stillPicked =
         before >= 0 && before < combo->count() && combo->itemText(before) == text;
-    (void)model_->Write(col, row, text);
+    if (!model_->Write(col, row, text)) {
+      if (host_ != nullptr) host_->RefuseEdit(col, row);
+      return;
+    }
     // Typed text is no pick, even where it spells an item.
     model_->Edit(col, row).comboIndex = stillPicked ? before : -1;
     return;

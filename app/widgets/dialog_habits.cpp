@@ -2,11 +2,13 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 
 namespace korva::widgets {
 
@@ -70,6 +72,23 @@ void SetCutText(QLabel* label, const QString& text, int width, Qt::TextElideMode
   const QString shown = label->fontMetrics().elidedText(text, mode, width);
   label->setText(shown);
   label->setToolTip(shown == text ? QString() : text);
+}
+
+void FitOpeningSize(QWidget& window, const QSize& preferred) {
+  // What the window system puts around the client area: the title bar and
+  // the borders (before the window is shown its frame is not known).
+  constexpr int kFrameWidth = 16;
+  constexpr int kFrameHeight = 40;
+  QWidget* anchor = window.parentWidget() != nullptr ? window.parentWidget()->window() : &window;
+  QScreen* screen = anchor->screen();
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) {
+    window.resize(preferred);
+    return;
+  }
+  const QRect free = screen->availableGeometry();
+  window.resize(
+      preferred.boundedTo(QSize(free.width() - kFrameWidth, free.height() - kFrameHeight)));
 }
 
 }  // namespace korva::widgets

@@ -22,6 +22,7 @@ class QDialog;
 class QLabel;
 class QString;
 class QPushButton;
+class QSize;
 class QWidget;
 
 namespace korva::widgets {
@@ -40,5 +41,11 @@ void FocusFirstEmpty(std::initializer_list<QWidget*> fill);
 // ElideMiddle keeps the end of the text (a line number after a name).
 void SetCutText(QLabel* label, const QString& text, int width,
                 Qt::TextElideMode mode = Qt::ElideRight);
+
+// Gives a window that opens at `preferred` a size that fits, title bar and
+// borders included, into the free area of the screen it opens on (its
+// parent's screen): a 1366x768 laptop gets a smaller window, a larger screen
+// the preferred size.
+void FitOpeningSize(QWidget& window, const QSize& preferred);
 
 }  // namespace korva::widgets

@@ -48,4 +48,10 @@ QString NumberAllowed(const grid::CellType& type) {
   return range + QStringLiteral(" の数値を入力してください．");
 }
 
+QString BytesAllowed(int maxBytes) {
+  return QStringLiteral("全角%1文字（半角%2文字）以内で入力してください．")
+      .arg(maxBytes / 2)
+      .arg(maxBytes);
+}
+
 }  // namespace korva::widgets

@@ -29,4 +29,8 @@ QString LastRefusal();
 // "0～999.9 の数値を入力してください．", "-99～99 の整数を入力してください．".
 QString NumberAllowed(const grid::CellType& type);
 
+// What a text field of a fixed Shift-JIS byte width takes:
+// "全角40文字（半角80文字）以内で入力してください．".
+QString BytesAllowed(int maxBytes);
+
 }  // namespace korva::widgets

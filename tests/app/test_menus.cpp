@@ -1,6 +1,7 @@
 // The main menu, its pop-up sub-menus and the building picker.
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -15,6 +16,7 @@
 #include "app/qt_services.h"
 #include "common/screen_router.h"
 #include "data/app_sql.h"
+#include "data/schema.h"
 #include "data/syokushu_upgrade.h"
 #include "reportui/d010_period.h"
 #include "reportui/period_reports.h"
@@ -76,7 +78,7 @@ TEST_F(Menus, MainMenuButtonsCarryTheirCaptionsAndTooltips) {
                                {"接続先", "接続先の変更"},
                                {"人工グラフ", "人工の推移をｸﾞﾗﾌで表示"}};
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(menu->windowTitle().toStdString(), "初期メニュー");
+  EXPECT_EQ(menu->windowTitle().toStdString(), "初期メニュー - 本町");  // and the open site
   for (int i = 0; i < A010_初期メニュー::kCommands; ++i) {
     EXPECT_EQ(menu->Command1(i)->text().toStdString(), expected[i][0]);
     EXPECT_EQ(menu->Command1(i)->toolTip().toStdString(), expected[i][1]);
@@ -273,6 +275,44 @@ TEST_F(Menus, MainMenuComesBackWhereItWas) {
   A010_初期メニュー::Display();
   menu = A010_初期メニュー::Current();
   EXPECT_EQ(menu->pos(), where);
+}
+
+// The caption names the open site (its folder under 作業所), also after
+// the connection screen switched to another one while the menu was open.
+TEST_F(Menus, TheCaptionNamesTheOpenSite) {
+  EXPECT_EQ(menu->windowTitle(), "初期メニュー - 本町");
+  EXPECT_EQ(A010_初期メニュー::SiteCaption("作業日報入力"), "作業日報入力 - 本町");
+  const std::string other = product + "/作業所/駅前 第2工区";
+  std::filesystem::create_directories(other);
+  ASSERT_TRUE(CreateBlankDataDb(other + "/Nippou.accdb"));
+  CloseDatabases();
+  ASSERT_TRUE(DataDb.Open(other + "/Nippou.accdb"));
+  QEvent activate(QEvent::WindowActivate);
+  QApplication::sendEvent(menu, &activate);
+  EXPECT_EQ(menu->windowTitle(), "初期メニュー - 駅前 第2工区");
+  CloseDatabases();
+  A010_初期メニュー::Display();
+  EXPECT_EQ(menu->windowTitle(), "初期メニュー") << "no site open";
+}
+
+// However short the text, the box is as wide as its title bar needs, so
+// the window system never cuts the title ("Ko… n").
+TEST(QtMessageBox, IsAsWideAsItsTitle) {
+  QtServices services;
+  for (const char* title : {"Korvaplan", "Korvaplan - 本町ビル新築工事 A棟 復元の結果"}) {
+    int width = 0;
+    QTimer::singleShot(0, [&width] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      width = box->width();
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    (void)services.MsgBox("復元しました.", MsgIcon::Information, MsgButtons::Ok, MsgAnswer::Ok,
+                          title);
+    EXPECT_GE(width, TitleBarWidth(QString::fromUtf8(title))) << title;
+    EXPECT_GT(TitleBarWidth(QString::fromUtf8(title)),
+              QFontMetrics(QApplication::font()).horizontalAdvance(QString::fromUtf8(title)));
+  }
 }
 
 TEST(QtMessageBox, ButtonsAreJapaneseAndTheDefaultAnswerTakesEnter) {

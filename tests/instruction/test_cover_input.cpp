@@ -36,9 +36,10 @@ TEST_F(CoverTest, ACoverIsInsertedOnceStoredAsTypedAndShownAgain) {
   TypeCell(han, C::kColYouju, 2, "25tラフター");
   Grid& ev = *cover->spHan(1);
   TypeCell(ev, C::kColGyouji, 1, "安全朝礼");
-  const QString full41 = QString(41, QChar(0x3042));  // あ x 41
-  TypeCell(ev, C::kColSiji, 1, full41);
-  TypeCell(ev, C::kColSiji, 2, "a" + QString(40, QChar(0x3042)));  // 81 bytes
+  const QString full40 = QString(40, QChar(0x3042));  // あ x 40: 80 bytes
+  TypeCell(ev, C::kColSiji, 1, full40);
+  TypeCell(ev, C::kColSiji, 2, "a" + full40);  // 81 bytes: refused at the cell
+  EXPECT_EQ(ev.GetText(C::kColSiji, 2), "");
   EXPECT_TRUE(cover->Changed());
   EXPECT_TRUE(CloseCover());
   ASSERT_EQ(CoverRows(), 1);
@@ -56,8 +57,7 @@ TEST_F(CoverTest, ACoverIsInsertedOnceStoredAsTypedAndShownAgain) {
   EXPECT_EQ(Cover("揚重機等2").AsText(), "25tラフター");
   EXPECT_EQ(Cover("本日行事1").AsText(), "安全朝礼");
   EXPECT_EQ(QString::fromStdString(Cover("指示事項1").AsText()), QString(40, QChar(0x3042)));
-  EXPECT_EQ(QString::fromStdString(Cover("指示事項2").AsText()), "a" + QString(39, QChar(0x3042)))
-      << "a cut never splits a character";
+  EXPECT_TRUE(Cover("指示事項2").IsNull()) << "a refused text is never stored cut";
   EXPECT_TRUE(Cover("作業所平面図").IsNull());
 
   // Reused until changed: shown again, closed unchanged, stored as it was.

@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include "app/a010_main_menu.h"
 
 #include <cstdlib>
 
@@ -187,7 +188,8 @@ TEST_F(InstructionTest, TheMenuOpensTheSheetOfAPickedBuildingAndComesBackOnClosi
   EXPECT_EQ(s->lblKoujiName()->text(), "本町ビル新築工事 B棟");
   EXPECT_EQ(s->TradeCount(), 1);
   EXPECT_EQ(s->SpWork()->GetText(9, 2), "10");
-  EXPECT_EQ(s->windowTitle(), "作業指示入力");
+  EXPECT_EQ(s->windowTitle(), A010_初期メニュー::SiteCaption("作業指示入力"));
+  EXPECT_TRUE(s->windowTitle().startsWith("作業指示入力 - "));
   EXPECT_TRUE(s->isMaximized());
 
   s->toolbar1()->Click(1);  // 終了

@@ -2,11 +2,16 @@
 // screen E010_検索 driven headless.
 #include <QAction>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+
+#include <algorithm>
+#include <set>
 
 #include "app/grid/grid.h"
 #include "data/app_sql_search.h"
@@ -168,6 +173,42 @@ TEST_F(SearchScreen, OpensWithItsListsAndFindsTheChosenContents) {
   s.cmdOK()->click();
   EXPECT_EQ(s.spSyoku()->MaxRows(), 0);
   EXPECT_EQ(s.txtTotal()->text(), "0.00");
+}
+
+// The entries of one content tell apart by the floor and supplement shown
+// beside it, in columns that line up whatever the content's length.
+TEST_F(SearchScreen, EntriesShowTheirFloorAndSupplementInColumns) {
+  WriteLog();
+  E010_検索 s;
+  ASSERT_TRUE(s.Load());
+  Choose(s, kKou, kSyo);
+  s.cmdSet()->click();
+  QListWidget& list = *s.lstWork();
+  ASSERT_EQ(list.count(), 7);
+  const QFontMetrics fm(list.font());
+  std::set<std::pair<QString, QString>> shown;
+  int widest = 0;
+  for (int j = 0; j < list.count(); ++j) {
+    const QListWidgetItem& item = *list.item(j);
+    EXPECT_EQ(item.data(E010_検索::kFloorRole).toString().toStdString(), s.List1()[j]);
+    EXPECT_EQ(item.data(E010_検索::kPartRole).toString().toStdString(), s.List2()[j]);
+    widest = std::max(widest, fm.horizontalAdvance(item.text()));
+    if (s.List3()[j] == "型枠組立")
+      shown.insert({item.data(E010_検索::kFloorRole).toString(),
+                    item.data(E010_検索::kPartRole).toString()});
+  }
+  EXPECT_EQ(shown.size(), 4u) << "each 型枠組立 entry shows another floor or supplement";
+  EXPECT_GT(s.FloorLeft(), widest);
+  EXPECT_GT(s.PartLeft(), s.FloorLeft() + fm.horizontalAdvance("3F"));
+  // The columns are painted into the entry: a rendered list differs from
+  // one whose entries carry no floor or supplement.
+  list.resize(400, 200);
+  const QImage with = list.grab().toImage();
+  for (int j = 0; j < list.count(); ++j) {
+    list.item(j)->setData(E010_検索::kFloorRole, QString());
+    list.item(j)->setData(E010_検索::kPartRole, QString());
+  }
+  EXPECT_NE(list.grab().toImage(), with);
 }
 
 TEST_F(SearchScreen, RepeatedEntriesFloorsAndTheBuildingsOwnNumber) {

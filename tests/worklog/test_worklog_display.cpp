@@ -2,6 +2,7 @@
 // man-days, the completed works row, the day-information trade, both modes
 // and a change of day.
 #include <sqlite3.h>
+#include "app/a010_main_menu.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -128,7 +129,9 @@ class DisplayTest : public WorkLogTest {
 
 TEST_F(DisplayTest, ShowsTheDayTradeByTrade) {
   B010_作業日誌& w = Open(kDay);
-  EXPECT_EQ(w.windowTitle(), "作業日報入力");
+  // The caption names the site folder (the test's own folder here).
+  EXPECT_EQ(w.windowTitle(), A010_初期メニュー::SiteCaption("作業日報入力"));
+  EXPECT_TRUE(w.windowTitle().startsWith("作業日報入力 - "));
   EXPECT_EQ(w.SiteLabel()->text(), "本町ビル新築工事 ");
   EXPECT_EQ(w.DateLabel()->text(), "2024年 6月 5日（水）");
   EXPECT_EQ(w.天候(), "晴");
