@@ -134,6 +134,9 @@ F010_初期設定::~F010_初期設定() = default;
 void F010_初期設定::Display(QWidget* parent) {
   if (parent == nullptr) parent = A010_初期メニュー::Current();
   F010_初期設定 screen(parent);
+  // Shown while it loads, so modal from the start: exec() on a window that is
+  // already up would leave the menu usable behind it.
+  screen.setWindowModality(Qt::ApplicationModal);
   screen.show();
   (void)screen.Load();
   screen.exec();

@@ -114,8 +114,9 @@ void CheckGrid(Grid& g, const std::string& where) {
   for (int c = 0; c < model->columnCount(); ++c) {
     if (view->isColumnHidden(c)) continue;
     const QString head = model->headerData(c, Qt::Horizontal).toString();
-    if (headers)
+    if (headers) {
       EXPECT_NE(head, Letters(c + 1)) << at << ": column " << c + 1 << " is headed by its letter";
+    }
     const int left = view->columnViewportPosition(c);
     EXPECT_TRUE(left >= 0 && left + view->columnWidth(c) <= viewWidth)
         << at << ": column " << c + 1 << " \"" << head.toStdString()
@@ -184,8 +185,10 @@ void OpenAndCheck(const std::string& name, const std::function<void()>& open) {
       picker->OkButton()->click();
       return;
     }
-    timer.stop();
-    CheckWindow(*modal, name);
+    // A screen shown before it runs its own loop (F010 loads while shown) can
+    // be closed here before exec() starts and shown again by it: the timer
+    // keeps closing it until the screen returns.
+    if (!checked) CheckWindow(*modal, name);
     checked = true;
     if (auto* d = qobject_cast<QDialog*>(modal)) d->done(QDialog::Rejected);
   });
@@ -251,6 +254,7 @@ const Registered kRegistered[] = {
     {ScreenId::作業指示書, "c010_instruction"},
     {ScreenId::検索, "e010_search"},
     {ScreenId::人工グラフ, "e020_manday_chart"},
+    {ScreenId::初期設定, "f010_initial_settings"},
     {ScreenId::接続先, "f015_connection"},
     {ScreenId::作業集計表, "d010_period_summary"},
     {ScreenId::常傭月報, "d010_period_day_labour"},
