@@ -11,6 +11,7 @@
 #include "app/qt_services.h"
 #include "app/single_instance.h"
 #include "common/app_paths.h"
+#include "common/screen_router.h"
 #include "common/services.h"
 #include "common/sub_main.h"
 #include "data/app_state.h"
@@ -37,7 +38,7 @@ bool OfferConnectionScreen() {
                    "接続先の画面を開きますか？",
                    MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
     return false;
-  F015_接続先::Display();
+  (void)OpenScreen(ScreenId::接続先);
   return DataDb.IsOpen() && MasterDb.IsOpen();
 }
 

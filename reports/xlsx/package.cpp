@@ -17,6 +17,7 @@
 
 #include "data/engine/errinfo.h"
 #include "reports/xlsx/xml_memory.h"
+#include "reports/xlsx/xml_util.h"
 
 namespace fs = std::filesystem;
 
@@ -60,42 +61,6 @@ namespace {
 
 bool IsXmlPart(const std::string& name) {
   return name.ends_with(".xml") || name.ends_with(".rels") || name.ends_with(".vml");
-}
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-// The encoding named by the XML declaration at the top of `bytes`, in
-// lower case; empty when there is none.
-std::string DeclaredEncoding(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  if (!bytes.starts_with("<?xml")) return {};
-  bytes = bytes.substr(0, 256);  // the declaration is the first thing in a part
-  const std::string_view decl = bytes.substr(0, bytes.find("?>"));
-  const size_t at = decl.find("encoding");
-  if (at == std::string_view::npos) return {};
-  const size_t open = decl.find_first_of("\"'", at);
-  if (open == std::string_view::npos) return {};
-  const size_t close = decl.find(decl[open], open + 1);
-  return Lower(decl.substr(open + 1, close == std::string_view::npos ? 0 : close - open - 1));
-}
-
-bool Utf8Label(const std::string& label) {
-  return label.empty() || label == "utf-8" || label == "utf8" || label == "us-ascii" ||
-         label == "ascii";
-}
-
-// False for a part stored in UTF-16 or UTF-32 (a byte order mark or a zero
-// byte among the first four) or declared in another encoding than UTF-8:
-// its bytes cannot be searched for UTF-8 text.
-bool StoredAsUtf8(std::string_view bytes) {
-  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return false;
-  if (bytes.substr(0, 4).find('\0') != std::string_view::npos) return false;
-  return Utf8Label(DeclaredEncoding(bytes));
 }
 
 // DOCTYPE and entity declarations have no place in a workbook; refusing them
@@ -523,7 +488,7 @@ bool Package::RelabelUtf8(const std::string& name, pugi::xml_document& doc,
   auto decl = doc.first_child();
   auto enc =
       decl.type() == pugi::node_declaration ? decl.attribute("encoding") : pugi::xml_attribute();
-  if (!enc || Utf8Label(Lower(enc.value()))) return true;
+  if (!enc || Utf8Label(enc.value())) return true;
   if (read_as == pugi::encoding_utf8)
     return Fail1004("'" + path_ + "' の " + name + " は対応していない文字コード (" + enc.value() +
                     ") で書かれています.");

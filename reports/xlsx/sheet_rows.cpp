@@ -1,4 +1,5 @@
 #include "reports/xlsx/sheet_rows.h"
+#include "reports/xlsx/xml_util.h"
 
 #include <algorithm>
 #include <atomic>
@@ -101,26 +102,6 @@ size_t FindRows(std::string_view t, size_t pos, const std::function<void(size_t,
   }
 }
 
-// The encoding named in the XML declaration is UTF-8 (or none is named) and
-// no byte-order mark names another.
-bool Utf8(std::string_view t) {
-  if (t.size() >= 2 && ((t[0] == '\xFF' && t[1] == '\xFE') || (t[0] == '\xFE' && t[1] == '\xFF')))
-    return false;
-  if (t.size() >= 2 && (t[0] == '\0' || t[1] == '\0')) return false;
-  if (t.starts_with("\xEF\xBB\xBF")) t.remove_prefix(3);
-  if (!t.starts_with("<?xml")) return true;
-  const std::string_view decl = t.substr(0, t.find("?>"));
-  const size_t at = decl.find("encoding");
-  if (at == std::string_view::npos) return true;
-  const size_t open = decl.find_first_of("\"'", at);
-  if (open == std::string_view::npos) return false;
-  const size_t close = decl.find(decl[open], open + 1);
-  if (close == std::string_view::npos) return false;
-  std::string name(decl.substr(open + 1, close - open - 1));
-  std::transform(name.begin(), name.end(), name.begin(), ::tolower);
-  return name == "utf-8" || name == "utf8";
-}
-
 struct StringWriter : pugi::xml_writer {
   explicit StringWriter(std::string& into) : out(into) {}
   std::string& out;
@@ -166,7 +147,7 @@ size_t SheetRows::SlotEnd(size_t i) const {
 
 bool SheetRows::Load(std::string& text, pugi::xml_document& doc, unsigned options) {
   const std::string_view t = text;
-  if (t.size() >= std::numeric_limits<uint32_t>::max() || !Utf8(t)) return false;
+  if (t.size() >= std::numeric_limits<uint32_t>::max() || !StoredAsUtf8(t)) return false;
   // The start tag of sheetData, past whatever comes before it.
   size_t pos = 0;
   for (;;) {

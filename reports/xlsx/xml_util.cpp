@@ -34,6 +34,29 @@ std::string FolderOf(const std::string& part) {
   const size_t slash = part.rfind('/');
   return slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
 }
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The encoding named by the XML declaration at the top of `bytes`, in
+// lower case; empty when there is none.
+std::string DeclaredEncoding(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  if (!bytes.starts_with("<?xml")) return {};
+  bytes = bytes.substr(0, 256);  // the declaration is the first thing in a part
+  const std::string_view decl = bytes.substr(0, bytes.find("?>"));
+  const size_t at = decl.find("encoding");
+  if (at == std::string_view::npos) return {};
+  const size_t open = decl.find_first_of("\"'", at);
+  if (open == std::string_view::npos) return {};
+  const size_t close = decl.find(decl[open], open + 1);
+  return Lower(decl.substr(open + 1, close == std::string_view::npos ? 0 : close - open - 1));
+}
+
 }  // namespace
 
 std::string ResolveTarget(const std::string& fromPart, const std::string& target) {
@@ -88,6 +111,18 @@ bool IsRelsPart(const std::string& part) {
   for (char& c : tail)
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return tail == ".rels";
+}
+
+bool Utf8Label(std::string_view name) {
+  const std::string label = Lower(name);
+  return label.empty() || label == "utf-8" || label == "utf8" || label == "us-ascii" ||
+         label == "ascii";
+}
+
+bool StoredAsUtf8(std::string_view bytes) {
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return false;
+  if (bytes.substr(0, 4).find('\0') != std::string_view::npos) return false;
+  return Utf8Label(DeclaredEncoding(bytes));
 }
 
 }  // namespace korva::xlsx

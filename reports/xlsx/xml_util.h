@@ -31,6 +31,14 @@ std::string PathFrom(const std::string& fromPart, const std::string& part);
 // A relationships part ("…/_rels/….rels").
 bool IsRelsPart(const std::string& part);
 
+// Whether an encoding name (as an XML declaration gives it, any case) names
+// UTF-8 or a subset of it; an empty name does too.
+bool Utf8Label(std::string_view name);
+// False for a part stored in UTF-16 or UTF-32 (a byte order mark or a zero
+// byte among the first four) or declared in another encoding than UTF-8:
+// its bytes cannot be read or searched as UTF-8 text.
+bool StoredAsUtf8(std::string_view bytes);
+
 inline constexpr std::string_view kWorksheetOrder[] = {"sheetPr",
                                                        "dimension",
                                                        "sheetViews",

@@ -441,6 +441,7 @@ TEST_F(Connection, AfterAFailedStartTheDamagedSiteIsRestoredAndOpened) {
     ASSERT_FALSE(splash.Display());
   }
   svc.ClearMessages();
+  F015_接続先::Register();          // as the program's composition root does
   svc.QueueAnswer(MsgAnswer::Yes);  // open the connection screen
   std::string heading;
   test::OnDialog<F015_接続先>([&](F015_接続先& f) {
