@@ -1,6 +1,7 @@
 #include "app/a020_building_picker.h"
 
 #include "app/widgets/dialog_habits.h"
+#include "common/messages.h"
 #include "common/services.h"
 #include "data/app_sql.h"
 #include "ui_a020_building_picker.h"
@@ -31,7 +32,7 @@ QPushButton* A020_棟選択::CancelButton() const {
 bool A020_棟選択::Load() {
   engine::Recordset rs;
   if (!AppSql::SelTou(rs)) {
-    ShowMsg("棟名テーブルの読込に失敗しました.", MsgIcon::Error);
+    ShowMsg(msg::TableReadFailed("棟名"), MsgIcon::Error);
     return false;
   }
   ui_->lstTou->clear();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "common/messages.h"
+#include "common/text_trim.h"
 #include "data/app_sql.h"
 #include "data/app_sql_search.h"
 
@@ -63,12 +65,6 @@ std::string Label(Unit unit, const Date& first) {
   return text;
 }
 
-std::string Trim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-    s.pop_back();
-  return s;
-}
-
 }  // namespace
 
 std::string FaultText(Fault fault) {
@@ -76,11 +72,11 @@ std::string FaultText(Fault fault) {
     case Fault::None:
       return {};
     case Fault::Read:
-      return "作業日誌テーブルの読込に失敗しました.";
+      return msg::TableReadFailed("作業日誌");
     case Fault::Kousyu:
-      return "工種マスタの読込に失敗しました.";
+      return msg::MasterReadFailed("工種");
     case Fault::Syokushu:
-      return "職種マスタの読込に失敗しました.";
+      return msg::MasterReadFailed("職種");
     case Fault::Period:
       return "期間の開始日が終了日より後になっています.";
     case Fault::TooMany:
@@ -121,11 +117,11 @@ Fault ReadFigures(const Request& rq, Figures& out) {
   engine::Recordset rs;
   if (!AppSql::SelKousyu(rs)) return Fault::Kousyu;
   for (; !rs.Eof(); rs.MoveNext())
-    kousyu[static_cast<int>(rs.Long("工種CD"))] = Trim(rs.Text("工種名"));
+    kousyu[static_cast<int>(rs.Long("工種CD"))] = TrimTrailingSpacesAndTabs(rs.Text("工種名"));
   if (!AppSql::SelSyokushu(rs, 0, 0)) return Fault::Syokushu;
   for (; !rs.Eof(); rs.MoveNext())
     syokushu[{static_cast<int>(rs.Long("工種CD")), static_cast<int>(rs.Long("職種CD"))}] =
-        Trim(rs.Text("職種名"));
+        TrimTrailingSpacesAndTabs(rs.Text("職種名"));
 
   std::vector<AppSql::NinkuKikanRow> rows;
   const bool byTrade = rq.by == By::Trade;

@@ -19,16 +19,16 @@
 #include "app/widgets/date_box.h"
 #include "app/widgets/dialog_habits.h"
 #include "charts/manday_chart.h"
+#include "common/messages.h"
 #include "common/screen_router.h"
 #include "common/services.h"
+#include "common/text_trim.h"
 #include "data/app_sql.h"
 #include "data/app_sql_search.h"
 #include "ui_e020_manday_chart.h"
 #include "worklog/daily_common.h"
 
 namespace korva {
-
-using worklog::TrimText;
 
 namespace {
 
@@ -121,10 +121,10 @@ int E020_人工グラフ::Display(QWidget* parent, int 棟区分, const std::str
 bool E020_人工グラフ::Load(int 棟区分, const std::string& day) {
   engine::Recordset settings;
   if (!AppSql::SelSyokiSettei(settings) || settings.Eof()) {
-    worklog::ShowError("初期設定テーブルの読込に失敗しました.");
+    worklog::ShowError(msg::TableReadFailed("初期設定"));
     return false;
   }
-  site_ = TrimText(settings.Text("工事名称"));
+  site_ = TrimUnicodeSpaces(settings.Text("工事名称"));
   const bool perBuilding = settings.Long("棟別指示") == 1;
   ui_->cmbTou->clear();
   touCodes_.assign(1, 0);
@@ -132,11 +132,11 @@ bool E020_人工グラフ::Load(int 棟区分, const std::string& day) {
   if (perBuilding) {
     engine::Recordset rs;
     if (!AppSql::SelTou(rs)) {
-      worklog::ShowError("棟名テーブルの読込に失敗しました.");
+      worklog::ShowError(msg::TableReadFailed("棟名"));
       return false;
     }
     for (; !rs.Eof(); rs.MoveNext()) {
-      ui_->cmbTou->addItem(QString::fromStdString(TrimText(rs.Text("棟名"))));
+      ui_->cmbTou->addItem(QString::fromStdString(TrimUnicodeSpaces(rs.Text("棟名"))));
       touCodes_.push_back(static_cast<int>(rs.Long("棟区分")));
     }
   }
@@ -148,13 +148,13 @@ bool E020_人工グラフ::Load(int 棟区分, const std::string& day) {
 
   engine::Recordset trades;
   if (!AppSql::SelSyokushu(trades, 0, 0)) {
-    worklog::ShowError("職種マスタの読込に失敗しました.");
+    worklog::ShowError(msg::MasterReadFailed("職種"));
     return false;
   }
   ui_->lstSyokushu->clear();
   for (; !trades.Eof(); trades.MoveNext()) {
-    auto* item = new QListWidgetItem(QString::fromStdString(TrimText(trades.Text("職種名"))),
-                                     ui_->lstSyokushu);
+    auto* item = new QListWidgetItem(
+        QString::fromStdString(TrimUnicodeSpaces(trades.Text("職種名"))), ui_->lstSyokushu);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
     item->setData(kTradeRole, QPoint(static_cast<int>(trades.Long("工種CD")),
@@ -163,14 +163,14 @@ bool E020_人工グラフ::Load(int 棟区分, const std::string& day) {
 
   std::string first, last;
   if (!AppSql::SelNisshiSpan(touCodes_[ui_->cmbTou->currentIndex()], first, last)) {
-    worklog::ShowError("作業日誌テーブルの読込に失敗しました.");
+    worklog::ShowError(msg::TableReadFailed("作業日誌"));
     return false;
   }
   const std::string to = day.empty() ? last : day;
   (void)ui_->imFrom->SetDateText(QString::fromStdString(first));
   (void)ui_->imTo->SetDateText(QString::fromStdString(to));
   if (first.empty()) {
-    Refuse("作業日誌にデータがありません.", nullptr);
+    Refuse(msg::kNoLogData, nullptr);
     return true;
   }
   SetUnitFor(first, to);

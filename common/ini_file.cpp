@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/sjis.h"
+#include "common/text_trim.h"
 #include "data/engine/errinfo.h"
 
 namespace korva {
@@ -24,14 +25,6 @@ namespace {
 
 constexpr size_t kIniBuffer = 128;
 constexpr const char* kSource = "Korva.ini";
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-    s.remove_suffix(1);
-  return s;
-}
 
 // One line of the file: its raw Shift-JIS bytes (without the line end) and
 // what it means.
@@ -46,20 +39,22 @@ IniLine ParseLine(std::string raw) {
   IniLine line;
   line.raw = std::move(raw);
   std::string text = FromSjis(line.raw);
-  std::string_view t = Trim(text);
+  const std::string trimmed = TrimSpacesAndTabs(text);
+  const std::string_view t = trimmed;
   if (t.empty() || t.front() == ';') return line;
   if (t.front() == '[') {
     size_t close = t.find(']');
     if (close == std::string_view::npos) return line;
     line.kind = IniLine::Kind::Section;
-    line.name = Trim(t.substr(1, close - 1));
+    line.name = TrimSpacesAndTabs(t.substr(1, close - 1));
     return line;
   }
   size_t eq = t.find('=');
   if (eq == std::string_view::npos) return line;
   line.kind = IniLine::Kind::Key;
-  line.name = Trim(t.substr(0, eq));
-  std::string_view v = Trim(t.substr(eq + 1));
+  line.name = TrimSpacesAndTabs(t.substr(0, eq));
+  const std::string value = TrimSpacesAndTabs(t.substr(eq + 1));
+  std::string_view v = value;
   if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
     v = v.substr(1, v.size() - 2);
   }
@@ -261,7 +256,7 @@ bool WriteIniStrings(const std::vector<IniEntry>& entries, const std::string& fi
     } else {
       // After the section's last non-blank line, before any blank separator.
       size_t at = r->last;
-      while (at > r->first && Trim(ini.lines[at - 1].raw).empty())
+      while (at > r->first && TrimSpacesAndTabs(ini.lines[at - 1].raw).empty())
         --at;
       ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(at), ParseLine(line));
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/sjis.h"
+#include "common/text_trim.h"
 #include "data/engine/value.h"
 
 namespace korva {
@@ -36,14 +37,6 @@ size_t CharCount(std::string_view s) {
   for (size_t at = 0; at < s.size(); at += Utf8CharLen(s, at))
     ++n;
   return n;
-}
-
-std::string Trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ')
-    s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ')
-    s.remove_suffix(1);
-  return std::string(s);
 }
 
 std::string Digits(double v) {
@@ -98,14 +91,14 @@ std::string DateEdit(const std::string& text, int mode) {
       double year = LeadingNumber(Chars(text, 0, 4));
       double month = LeadingNumber(Chars(text, 5, 2));
       double day = LeadingNumber(Chars(text, n >= 2 ? n - 2 : 0, 2));
-      return Trim(Digits(year) + "年" + Part(month) + "月" + Part(day) + "日");
+      return TrimAsciiSpaces(Digits(year) + "年" + Part(month) + "月" + Part(day) + "日");
     }
     case 1:
-      return Trim(Digits(LeadingNumber(Chars(text, 0, 4)) - 1988));
+      return TrimAsciiSpaces(Digits(LeadingNumber(Chars(text, 0, 4)) - 1988));
     case 5:
-      return Trim(Digits(LeadingNumber(Chars(text, 0, 2)) + 1988));
+      return TrimAsciiSpaces(Digits(LeadingNumber(Chars(text, 0, 2)) + 1988));
     default:
-      return Trim(text);
+      return TrimAsciiSpaces(text);
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "common/text_trim.h"
 #include "data/app_sql_detail.h"
 #include "data/engine/errinfo.h"
 
@@ -11,33 +12,6 @@ namespace korva::AppSql {
 using namespace detail;
 
 namespace {
-
-// The text without surrounding blanks: spaces, tabs, line breaks and the
-// full-width space (UTF-8 E3 80 80).
-std::string Trimmed(const std::string& text) {
-  size_t from = 0, to = text.size();
-  for (;;) {
-    if (from < to &&
-        (text[from] == ' ' || text[from] == '\t' || text[from] == '\r' || text[from] == '\n')) {
-      ++from;
-    } else if (to - from >= 3 && text.compare(from, 3, "\xE3\x80\x80") == 0) {
-      from += 3;
-    } else {
-      break;
-    }
-  }
-  for (;;) {
-    if (to > from && (text[to - 1] == ' ' || text[to - 1] == '\t' || text[to - 1] == '\r' ||
-                      text[to - 1] == '\n')) {
-      --to;
-    } else if (to - from >= 3 && text.compare(to - 3, 3, "\xE3\x80\x80") == 0) {
-      to -= 3;
-    } else {
-      break;
-    }
-  }
-  return text.substr(from, to - from);
-}
 
 // The stored spellings of the trade's slots: floors, supplements and
 // contents as they stand in the log, blanks included.
@@ -62,7 +36,7 @@ std::set<std::string> Variants(const std::set<std::string>& wanted,
                                const std::set<std::string>& stored) {
   std::set<std::string> out = wanted;
   for (const std::string& s : stored)
-    if (wanted.count(Trimmed(s))) out.insert(s);
+    if (wanted.count(TrimBlanksAndIdeographicSpace(s))) out.insert(s);
   return out;
 }
 
@@ -85,7 +59,7 @@ bool SumNinkuUchiwake(Recordset& rs, const std::string& 棟区分, int 工種CD,
                       const std::string& 補足) {
   std::set<std::string> wanted;
   for (const std::string& c : 内容)
-    if (!Trimmed(c).empty()) wanted.insert(Trimmed(c));
+    if (!TrimBlanksAndIdeographicSpace(c).empty()) wanted.insert(TrimBlanksAndIdeographicSpace(c));
   Spellings stored;
   if (!wanted.empty() && !ReadSpellings(工種CD, 職種CD, stored)) {
     rs.Close();
@@ -93,7 +67,8 @@ bool SumNinkuUchiwake(Recordset& rs, const std::string& 棟区分, int 工種CD,
     return Failed("SumNinkuUchiwake", e.number ? e.number : 3000, e.description);
   }
   const std::set<std::string> contents = Variants(wanted, stored.内容);
-  const std::string floor = Trimmed(階), part = Trimmed(補足);
+  const std::string floor = TrimBlanksAndIdeographicSpace(階),
+                    part = TrimBlanksAndIdeographicSpace(補足);
   const bool all = 棟区分 == "-1";
 
   std::string sql;

@@ -7,7 +7,9 @@
 #include <cctype>
 
 #include "app/grid/grid.h"
+#include "common/messages.h"
 #include "common/services.h"
+#include "common/text_trim.h"
 #include "data/app_sql.h"
 #include "instruction/c010_instruction_screen.h"
 #include "worklog/daily_common.h"
@@ -16,7 +18,7 @@ namespace korva {
 
 namespace {
 
-void Error(const char* text) {
+void Error(const std::string& text) {
   ShowMsg(text, MsgIcon::Error);
 }
 
@@ -42,7 +44,7 @@ void C010_作業指示書::PickCombo(int col, int row) {
     const int item = sp_->ComboCurSel();
     sp_->SetText(kColTantouNo, row, item >= 0 ? QString::number(item + 1) : QString());
   } else if (col == kColHinsitu) {
-    const long id = AppSql::SelHinsituID(worklog::TrimText(Cell(col, row)));
+    const long id = AppSql::SelHinsituID(TrimUnicodeSpaces(Cell(col, row).toStdString()));
     sp_->SetText(kColHinsituID, row, id != 0 ? QString::number(id) : QString());
   }
 }
@@ -55,11 +57,11 @@ void C010_作業指示書::SpWork_Change(int col, int row) {
   const int top = BlockTop(k);
   // Typed texts are kept trimmed, as they are stored.
   if (col == kColGyousya || col == kColHinsitu || col == kColAnzen) {
-    const QString trimmed = QString::fromStdString(worklog::TrimText(Cell(col, row)));
+    const QString trimmed = QString::fromStdString(TrimUnicodeSpaces(Cell(col, row).toStdString()));
     if (trimmed != Cell(col, row)) sp_->SetText(col, row, trimmed);
   }
   if (col == kColGyousya && row == top + 4) {
-    LearnTantou(row, worklog::TrimText(Cell(kColGyousya, top + 2)));
+    LearnTantou(row, TrimUnicodeSpaces(Cell(kColGyousya, top + 2).toStdString()));
   } else if (col == kColHinsitu) {
     LearnHinsitu(row);
   } else if (col == kColAnzen) {
@@ -76,8 +78,8 @@ bool C010_作業指示書::SaveBlock(int k) {
   row.工種CD = b.工種CD;
   row.職種CD = b.職種CD;
   row.行番 = 0;
-  row.業者名 = worklog::TrimText(Cell(kColGyousya, top + 2));
-  row.責任者 = worklog::TrimText(Cell(kColGyousya, top + 4));
+  row.業者名 = TrimUnicodeSpaces(Cell(kColGyousya, top + 2).toStdString());
+  row.責任者 = TrimUnicodeSpaces(Cell(kColGyousya, top + 4).toStdString());
   row.予定人工 = b.予定人工;  // as read, never re-read from the shown text
   std::array<std::string, 4> 補足, 内容;
   for (int n = 1; n <= 4; ++n) {
@@ -85,19 +87,19 @@ bool C010_作業指示書::SaveBlock(int k) {
     auto& slot = row.入力[n - 1];
     slot.内容補足 = Cell(kColHosoku, r).toStdString();
     slot.作業内容 = Cell(kColNaiyou, r).toStdString();
-    slot.内容コメント = worklog::TrimText(Cell(kColHinsitu, r));
+    slot.内容コメント = TrimUnicodeSpaces(Cell(kColHinsitu, r).toStdString());
     slot.安全留意点CD = static_cast<int>(NumberOf(Cell(kColAnzenCD, r)));
-    slot.安全留意点 = worklog::TrimText(Cell(kColAnzen, r));
+    slot.安全留意点 = TrimUnicodeSpaces(Cell(kColAnzen, r).toStdString());
     補足[n - 1] = slot.内容補足;
     内容[n - 1] = slot.作業内容;
   }
   if (!AppSql::UpdSiji(AppSql::SijiMode::Full, row)) {
-    Error("作業指示書テーブルの更新に失敗しました.");
+    Error(msg::TableUpdateFailed("作業指示書"));
     return false;
   }
   if (!AppSql::UpdNisshiNaiyou(std::to_string(tou_.棟区分), day_, b.工種CD, b.職種CD, row.業者名,
                                補足, 内容)) {
-    Error("作業日誌テーブルの更新に失敗しました.");
+    Error(msg::TableUpdateFailed("作業日誌"));
     return false;
   }
   return true;
@@ -110,7 +112,8 @@ bool C010_作業指示書::SaveBlock(int k) {
 // The names come from the master as stored now, so an entry made in another
 // block of the same contractor is never lost.
 void C010_作業指示書::LearnTantou(int row, const std::string& gyousya) {
-  const QString text = QString::fromStdString(worklog::TrimText(Cell(kColGyousya, row)));
+  const QString text =
+      QString::fromStdString(TrimUnicodeSpaces(Cell(kColGyousya, row).toStdString()));
   if (text.isEmpty() || gyousya.empty()) return;
   std::vector<Gyousya> all;
   if (!ReadGyousya(all)) return;
@@ -132,13 +135,14 @@ void C010_作業指示書::LearnTantou(int row, const std::string& gyousya) {
     return;
   }
   for (int k = 1; k <= TradeCount(); ++k) {
-    if (worklog::TrimText(Cell(kColGyousya, BlockTop(k) + 2)) == gyousya) SetTantouList(k, names);
+    if (TrimUnicodeSpaces(Cell(kColGyousya, BlockTop(k) + 2).toStdString()) == gyousya)
+      SetTantouList(k, names);
   }
 }
 
 void C010_作業指示書::LearnHinsitu(int row) {
   const long id = NumberOf(Cell(kColHinsituID, row));
-  const std::string text = worklog::TrimText(Cell(kColHinsitu, row));
+  const std::string text = TrimUnicodeSpaces(Cell(kColHinsitu, row).toStdString());
   if (text.empty()) return;  // an emptied cell teaches the master nothing
   if (id != 0) {
     if (!AppSql::UpdHinsitu(id, text)) {
@@ -153,7 +157,7 @@ void C010_作業指示書::LearnHinsitu(int row) {
 }
 
 void C010_作業指示書::LearnAnzen(int row) {
-  const std::string text = worklog::TrimText(Cell(kColAnzen, row));
+  const std::string text = TrimUnicodeSpaces(Cell(kColAnzen, row).toStdString());
   if (text.empty()) {
     sp_->SetText(kColAnzenCD, row, "");  // the master note keeps its text
     return;
@@ -179,14 +183,14 @@ void C010_作業指示書::LearnAnzen(int row) {
 void C010_作業指示書::SetPickedAnzen(int col, int row, const std::string& entry) {
   if (row < 1 || row > 5 * TradeCount() || row % 5 == 1) return;
   sp_->SetText(col, row, QString::fromStdString(entry));
-  const std::string trimmed = worklog::TrimText(entry);
+  const std::string trimmed = TrimUnicodeSpaces(entry);
   if (!trimmed.empty() && std::isdigit(static_cast<unsigned char>(trimmed[0]))) {
     size_t digits = 0;
     while (digits < trimmed.size() && std::isdigit(static_cast<unsigned char>(trimmed[digits])))
       ++digits;
     const size_t blank = trimmed.find(' ', digits);
     const std::string note = blank == std::string::npos ? "" : trimmed.substr(blank + 1);
-    sp_->SetText(kColAnzen, row, QString::fromStdString(worklog::TrimText(note)));
+    sp_->SetText(kColAnzen, row, QString::fromStdString(TrimUnicodeSpaces(note)));
     sp_->SetText(kColAnzenCD, row, QString::fromStdString(trimmed.substr(0, digits)));
   }
   QCoreApplication::processEvents();

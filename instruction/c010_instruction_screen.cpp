@@ -18,9 +18,11 @@
 #include "app/widgets/tool_bar.h"
 #include "common/app_common.h"
 #include "common/hourglass.h"
+#include "common/messages.h"
 #include "common/screen_router.h"
 #include "common/services.h"
 #include "common/sub_main.h"
+#include "common/text_trim.h"
 #include "data/app_sql.h"
 #include "instruction/instruction_links.h"
 #include "ui_c010_instruction_screen.h"
@@ -107,7 +109,7 @@ class Columns {
 QStringList PersonsOf(const engine::Recordset& rs) {
   QStringList persons;
   for (int n = 1; n <= 4; ++n) {
-    const std::string p = worklog::TrimText(rs.Text("担当者" + std::to_string(n)));
+    const std::string p = TrimUnicodeSpaces(rs.Text("担当者" + std::to_string(n)));
     if (!p.empty()) persons << Q(p);
   }
   return persons;
@@ -181,7 +183,7 @@ bool C010_作業指示書::BuildSheet(const Tou& tou, std::string& day, int& cou
     return false;
   }
   day = kanri.Text("最終記録日");  // empty on a site without records
-  SetHourglass(1);
+  Hourglass busy;
   // One batch of writes; what was written before a failure stays, and the
   // message is shown once the batch is committed.
   bool own = false;
@@ -194,7 +196,7 @@ bool C010_作業指示書::BuildSheet(const Tou& tou, std::string& day, int& cou
     ending = kUpdateFailed;
     count = 0;
   }
-  SetHourglass(0);
+  busy.Done();
   if (!failed.empty()) {
     TableError(failed, ending);
     return false;
@@ -285,7 +287,7 @@ void C010_作業指示書::BuildToolbar() {
   tb_->setObjectName("toolbar1");
   addToolBar(tb_);
   tb_->AddButton("終了", "作業指示書の終了");
-  tb_->AddButton("印刷", "印刷用のExcelを立ち上げます");
+  tb_->AddButton("印刷", msg::kStartingPrintExcel);
   tb_->AddSeparator();
   tb_->AddButton("日報", "日報修正");
   tb_->AddButton("表紙", "表紙入力");
@@ -407,7 +409,7 @@ bool C010_作業指示書::SetHinsituList(int first, int last) {
   }
   hinsitu_.clear();
   for (; !rs.Eof(); rs.MoveNext())
-    hinsitu_ << Q(worklog::TrimText(rs.Text("品質留意点")));
+    hinsitu_ << Q(TrimUnicodeSpaces(rs.Text("品質留意点")));
   if (first < 1 || last < first) return true;
   const QString joined = hinsitu_.join(QLatin1Char('\t'));
   const bool redraw = sp_->ReDraw();
@@ -437,9 +439,9 @@ bool C010_作業指示書::ReadGyousya(std::vector<Gyousya>& out) const {
 // The first (newest) contractor whose trimmed name equals `name`.
 const C010_作業指示書::Gyousya* C010_作業指示書::FindGyousya(const std::vector<Gyousya>& all,
                                                              const std::string& name) {
-  const std::string wanted = worklog::TrimText(name);
+  const std::string wanted = TrimUnicodeSpaces(name);
   for (const Gyousya& g : all)
-    if (worklog::TrimText(g.name) == wanted) return &g;
+    if (TrimUnicodeSpaces(g.name) == wanted) return &g;
   return nullptr;
 }
 

@@ -25,8 +25,10 @@
 #include "app/widgets/tool_bar.h"
 #include "common/app_common.h"
 #include "common/hourglass.h"
+#include "common/messages.h"
 #include "common/services.h"
 #include "common/sub_main.h"
+#include "common/text_trim.h"
 #include "data/app_sql.h"
 #include "instruction/c020_sub_plan.h"
 #include "instruction/instruction_links.h"
@@ -41,7 +43,6 @@ using worklog::kReadFailed;
 using worklog::kUpdateFailed;
 using worklog::ShowError;
 using worklog::TableError;
-using worklog::TrimText;
 
 namespace {
 
@@ -125,12 +126,12 @@ bool PersonsOf(const std::string& name, QStringList& persons, bool& found) {
   found = false;
   engine::Recordset rs;
   if (!AppSql::SelGyousya(rs, 0)) return false;
-  const std::string wanted = TrimText(name);
+  const std::string wanted = TrimUnicodeSpaces(name);
   for (; !rs.Eof(); rs.MoveNext()) {
-    if (TrimText(rs.Text("業者名")) != wanted) continue;
+    if (TrimUnicodeSpaces(rs.Text("業者名")) != wanted) continue;
     found = true;
     for (int n = 1; n <= 4; ++n) {
-      const std::string p = TrimText(rs.Text("担当者" + std::to_string(n)));
+      const std::string p = TrimUnicodeSpaces(rs.Text("担当者" + std::to_string(n)));
       if (!p.empty()) persons << Q(p);
     }
     break;
@@ -191,7 +192,7 @@ void C020_表紙入力::BuildControls() {
   tb_ = new widgets::ToolBar(this);
   tb_->setObjectName("Toolbar1");
   tb_->AddButton("閉じる", "表紙入力の終了");
-  tb_->AddButton("印刷", "印刷用のExcelを立ち上げます");
+  tb_->AddButton("印刷", msg::kStartingPrintExcel);
   tb_->AddButton("平面図", "平面図の貼り付け");
   main->addWidget(tb_);
 
@@ -386,7 +387,7 @@ void C020_表紙入力::SetLists() {
   } else {
     QStringList names;
     for (; !rs.Eof(); rs.MoveNext())
-      names << Q(TrimText(rs.Text("業者名")));
+      names << Q(TrimUnicodeSpaces(rs.Text("業者名")));
     for (int r = 1; r <= kHanRows; ++r)
       SetCellList(*sp_[0], kColGyousya, r, names);
     dutySafty_->addItems(names);
@@ -394,12 +395,12 @@ void C020_表紙入力::SetLists() {
   }
   engine::Recordset siji;
   if (!AppSql::SelSijiNaiyou(siji, 0)) {
-    ShowError("指示マスタの読込に失敗しました.");
+    ShowError(msg::MasterReadFailed("指示"));
     return;
   }
   QStringList texts;
   for (; !siji.Eof(); siji.MoveNext())
-    texts << Q(TrimText(siji.Text("指示内容")));
+    texts << Q(TrimUnicodeSpaces(siji.Text("指示内容")));
   for (int r = 1; r <= kGyoujiRows; ++r)
     SetCellList(*sp_[1], kColSiji, r, texts);
 }
@@ -487,7 +488,7 @@ void C020_表紙入力::SetHanTantouList(int row) {
   QStringList persons;
   bool found = false;
   if (!PersonsOf(sp_[0]->GetText(kColGyousya, row).toStdString(), persons, found)) {
-    ShowError("業者マスタの読込に失敗しました.");
+    ShowError(msg::MasterReadFailed("業者"));
     return;
   }
   if (found) SetCellList(*sp_[0], kColTantou, row, persons);
@@ -514,7 +515,7 @@ bool C020_表紙入力::Save() {
   row.棟区分 = tou_.棟区分;
   const Grid& han = *sp_[0];
   for (int n = 1; n <= kHanRows; ++n) {
-    auto text = [&](int c) { return TrimText(han.GetText(c, n)); };
+    auto text = [&](int c) { return TrimUnicodeSpaces(han.GetText(c, n).toStdString()); };
     auto& h = row.han[n - 1];
     h.搬入業者 = text(kColGyousya);
     h.搬入時自 = text(2);
@@ -527,7 +528,7 @@ bool C020_表紙入力::Save() {
   }
   const Grid& gyouji = *sp_[1];
   for (int n = 1; n <= kGyoujiRows; ++n) {
-    auto text = [&](int c) { return TrimText(gyouji.GetText(c, n)); };
+    auto text = [&](int c) { return TrimUnicodeSpaces(gyouji.GetText(c, n).toStdString()); };
     auto& g = row.gyouji[n - 1];
     g.本日行事 = text(kColGyouji);
     g.行事時自 = text(2);
@@ -537,11 +538,15 @@ bool C020_表紙入力::Save() {
     std::string rest;
     CutString(text(kColSiji), kSijiBytes, g.指示事項, rest);
   }
-  row.header = {TrimText(saftyBase_->text()),     TrimText(quality_[0]->text()),
-                TrimText(quality_[1]->text()),    TrimText(enviroment_[0]->text()),
-                TrimText(enviroment_[1]->text()), TrimText(monthSafty_->text()),
-                TrimText(dutySafty_->Text()),     TrimText(charge_->Text()),
-                TrimText(wire_->currentText())};
+  row.header = {TrimUnicodeSpaces(saftyBase_->text().toStdString()),
+                TrimUnicodeSpaces(quality_[0]->text().toStdString()),
+                TrimUnicodeSpaces(quality_[1]->text().toStdString()),
+                TrimUnicodeSpaces(enviroment_[0]->text().toStdString()),
+                TrimUnicodeSpaces(enviroment_[1]->text().toStdString()),
+                TrimUnicodeSpaces(monthSafty_->text().toStdString()),
+                TrimUnicodeSpaces(dutySafty_->Text().toStdString()),
+                TrimUnicodeSpaces(charge_->Text().toStdString()),
+                TrimUnicodeSpaces(wire_->currentText().toStdString())};
   // The row is looked up now: the site plan dialog may have created it
   // while this screen was open.
   engine::Recordset rs;

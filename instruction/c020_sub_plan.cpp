@@ -14,6 +14,8 @@
 
 #include "app/widgets/dialog_habits.h"
 #include "common/app_common.h"
+#include "common/hourglass.h"
+#include "common/messages.h"
 #include "common/services.h"
 #include "data/app_sql.h"
 
@@ -22,7 +24,6 @@ namespace korva {
 namespace {
 
 constexpr const char* kColumn = "作業所平面図";
-constexpr const char* kReadFailed = "作業指示書表紙テーブルの読込に失敗しました.";
 // A dropped file larger than this is not read.
 constexpr qint64 kMaxFileBytes = 64LL * 1024 * 1024;
 
@@ -111,7 +112,7 @@ void C020_Sub::Load() {
   Show({});
   engine::Recordset rs;
   if (!AppSql::SelHyoushi(rs, 棟区分_)) {
-    DispError(kReadFailed);
+    DispError(msg::TableReadFailed("作業指示書表紙"));
     return;
   }
   if (rs.Eof()) return;
@@ -180,12 +181,12 @@ bool C020_Sub::Store() {
     ShowMsg("平面図を保存できませんでした.", MsgIcon::Error);
     return false;
   }
-  SetHourglass(1);
+  Hourglass busy;
   engine::Recordset rs;
   bool ok = AppSql::SelHyoushi(rs, 棟区分_);
   if (!ok) {
-    SetHourglass(0);
-    DispError(kReadFailed);
+    busy.Done();
+    DispError(msg::TableReadFailed("作業指示書表紙"));
     return false;
   }
   const bool adding = rs.Eof();
@@ -194,10 +195,10 @@ bool C020_Sub::Store() {
   ok = ok && rs.AppendChunk(kColumn, std::vector<uint8_t>(png.begin(), png.end()));
   ok = ok && rs.Update();
   if (!ok && rs.Editing()) rs.CancelUpdate();
-  SetHourglass(0);
+  busy.Done();
   if (!ok) {
-    DispError(adding ? "作業指示書表紙テーブルの追加に失敗しました."
-                     : "作業指示書表紙テーブルの更新に失敗しました.");
+    DispError(adding ? msg::TableInsertFailed("作業指示書表紙")
+                     : msg::TableUpdateFailed("作業指示書表紙"));
     return false;
   }
   return true;

@@ -8,16 +8,16 @@
 #include <algorithm>
 
 #include "app/widgets/dialog_habits.h"
+#include "common/messages.h"
 #include "common/sub_main.h"
+#include "common/text_trim.h"
 #include "data/app_sql.h"
 #include "worklog/daily_common.h"
 
 namespace korva {
 
-using worklog::TrimText;
-
 C030_安全留意点::C030_安全留意点(QWidget* parent, const std::string& text, Pick pick)
-    : QDialog(parent), text_(TrimText(text)), pick_(std::move(pick)) {
+    : QDialog(parent), text_(TrimUnicodeSpaces(text)), pick_(std::move(pick)) {
   setObjectName("C030_安全留意点");
   setWindowTitle("安全留意点");
   auto* main = new QVBoxLayout(this);
@@ -50,21 +50,21 @@ C030_安全留意点::~C030_安全留意点() = default;
 
 std::string C030_安全留意点::Entry(long id, const std::string& note) {
   std::string code = std::to_string(id);
-  return PadString(code, 2, true) + " " + TrimText(note);
+  return PadString(code, 2, true) + " " + TrimUnicodeSpaces(note);
 }
 
 bool C030_安全留意点::Load() {
   engine::Recordset rs;
   if (!AppSql::SelAnzen(rs, 0)) {
-    worklog::ShowError("安全留意点テーブルの読込に失敗しました.");
+    worklog::ShowError(msg::TableReadFailed("安全留意点"));
     return false;
   }
   for (; !rs.Eof(); rs.MoveNext()) {
-    const std::string note = TrimText(rs.Text("安全留意点"));
+    const std::string note = TrimUnicodeSpaces(rs.Text("安全留意点"));
     const std::string entry = Entry(static_cast<long>(rs.Long("ID")), note);
     auto* item = new QListWidgetItem(QString::fromStdString(entry), list_);
     // The button cell hands over the entry last picked there (or a note).
-    if (!text_.empty() && (note == text_ || TrimText(entry) == text_)) {
+    if (!text_.empty() && (note == text_ || TrimUnicodeSpaces(entry) == text_)) {
       if (list_->currentItem() == nullptr) list_->setCurrentItem(item);
     }
   }

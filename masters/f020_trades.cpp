@@ -3,6 +3,7 @@
 #include <QComboBox>
 
 #include "app/grid/grid.h"
+#include "common/messages.h"
 #include "common/screen_router.h"
 #include "common/services.h"
 #include "data/app_sql.h"
@@ -67,7 +68,7 @@ void F020_職種::BeforeLoad() {
 bool F020_職種::Open() {
   engine::Recordset rs;
   if (!AppSql::SelKousyu(rs)) {
-    ShowError("工種マスタの読込に失敗しました.");
+    ShowError(msg::MasterReadFailed("工種"));
     return false;
   }
   kou_.clear();

@@ -3,6 +3,7 @@
 #include <QComboBox>
 
 #include "app/grid/grid.h"
+#include "common/messages.h"
 #include "common/screen_router.h"
 #include "data/app_sql.h"
 #include "ui_f040_work_contents.h"
@@ -46,7 +47,7 @@ void F040_作業内容::Display(QWidget* parent) {
 bool F040_作業内容::Open() {
   engine::Recordset rs;
   if (!AppSql::SelSyokushu(rs, 0, 0)) {
-    ShowError("職種マスタの読込に失敗しました.");
+    ShowError(msg::MasterReadFailed("職種"));
     return false;
   }
   trades_.clear();

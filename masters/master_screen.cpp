@@ -20,6 +20,7 @@
 
 #include "app/grid/grid.h"
 #include "app/grid/grid_clipboard.h"
+#include "common/messages.h"
 #include "common/services.h"
 #include "data/app_state.h"
 
@@ -167,7 +168,7 @@ bool MasterScreen::ListOrClose() {
 }
 
 void MasterScreen::ReadFailed(const std::string& name) {
-  ShowError(name + "マスタの読込に失敗しました.");
+  ShowError(name + msg::kMasterReadFailed);
 }
 
 void MasterScreen::Fill(const std::vector<std::vector<std::string>>& rows, int emptyRows) {

@@ -1,25 +1,22 @@
 #include "reports/attendance_report.h"
 
 #include <filesystem>
-#include <vector>
 
 #include "common/app_common.h"
-#include "common/report_code.h"
 #include "common/services.h"
 #include "common/sub_main.h"
+#include "common/text_trim.h"
 #include "data/app_sql.h"
 #include "data/engine/errinfo.h"
+#include "reports/man_day_table.h"
 #include "reports/report_parts.h"
 
 namespace korva::帳票_出面報告書 {
 
 namespace fs = std::filesystem;
 
-using engine::Currency;
 using engine::Recordset;
-using engine::Value;
 using reports::ReadFailed;
-using reports::Trimmed;
 using reports::WriteFailed;
 
 namespace {
@@ -42,14 +39,14 @@ bool ReadSettings(Settings& s) {
     return false;
   }
   s.工事名称 = rs.Text("工事名称");
-  s.file = Trimmed(rs.Text("出面報告書ファイル名"));
-  s.sheet = Trimmed(rs.Text("出面報告書シート名"));
+  s.file = TrimAsciiSpaces(rs.Text("出面報告書ファイル名"));
+  s.sheet = TrimAsciiSpaces(rs.Text("出面報告書シート名"));
   return true;
 }
 
 // Ends in "計" (the total line that closes the items).
 bool IsTotalLine(const std::string& text) {
-  const std::string t = Trimmed(text);
+  const std::string t = TrimAsciiSpaces(text);
   const std::string kei = "計";
   return t.size() >= kei.size() && t.compare(t.size() - kei.size(), kei.size(), kei) == 0;
 }
@@ -63,44 +60,6 @@ int ItemRows(xlsx::Worksheet& ws) {
   while (n < items.Rows() && !IsTotalLine(items(n + 1, 1).AsText()))
     ++n;
   return n;
-}
-
-// A trade of the master and its row in the table (-1: not reported).
-struct Mapped {
-  int 工種CD;
-  int 職種CD;
-  int index;
-};
-
-bool ReadMapping(std::vector<Mapped>& trades, int rows) {
-  Recordset rs;
-  if (!AppSql::SelSyokushu(rs, 0, 0)) {
-    ReadFailed("職種");
-    return false;
-  }
-  for (; !rs.Eof(); rs.MoveNext()) {
-    const int number = ReportCodeNumber(rs.Text("XL出面報告書"));
-    const int index = number < 0 ? -1 : number - kFirstCode;
-    trades.push_back({static_cast<int>(rs.Long("工種CD")), static_cast<int>(rs.Long("職種CD")),
-                      index >= 0 && index < rows ? index : -1});
-  }
-  return true;
-}
-
-// Adds each row's 人工合計T to the table column of its trade, found by the
-// row's own work type and trade code.
-void AddTotals(Recordset& rs, const std::vector<Mapped>& trades, std::vector<Value>& column) {
-  for (; !rs.Eof(); rs.MoveNext()) {
-    const int kou = static_cast<int>(rs.Long("工種CD"));
-    const int syoku = static_cast<int>(rs.Long("職種CD"));
-    for (const Mapped& t : trades) {
-      if (t.工種CD != kou || t.職種CD != syoku) continue;
-      if (t.index < 0) break;
-      Value& cell = column[t.index];
-      cell = (cell.IsNull() ? Currency() : cell.AsCurrency()) + rs.Cur("人工合計T");
-      break;
-    }
-  }
 }
 
 // "2025年 3月": the leading part of the start date's full date text.
@@ -124,31 +83,32 @@ bool SetReportData(xlsx::Workbook& wb, const std::string& from, const std::strin
     return false;
   }
   const int rows = ItemRows(*ws);
-  std::vector<Mapped> trades;
-  if (!ReadMapping(trades, rows)) return false;
+  reports::TradeRows trades;
+  if (!reports::ReadTradeRows("XL出面報告書", kFirstCode, rows, trades)) return false;
 
-  std::vector<Value> term(rows), cumulative(rows);
+  // Column E: the period's man-days; column F: the cumulative ones.
+  reports::ManDayTable table(rows);
   Recordset rs;
   if (!AppSql::SumNisshiTerm(rs, tou.棟区分, from, to, true)) {
     ReadFailed(kLog);
     return false;
   }
-  AddTotals(rs, trades, term);
+  table.Add(rs, trades, 0);
   if (!AppSql::SumNisshiDate(rs, tou.棟区分, to, false)) {
     ReadFailed(kLog);
     return false;
   }
-  AddTotals(rs, trades, cumulative);
+  table.Add(rs, trades, 1);
   rs.Close();
 
   int last = -1;
   for (int i = rows - 1; i >= 0 && last < 0; --i)
-    if (!term[i].IsNull() || !cumulative[i].IsNull()) last = i;
+    if (!table.At(i, 0).IsNull() || !table.At(i, 1).IsNull()) last = i;
   if (last >= 0) {
     xlsx::Array block(last + 1, 2);
     for (int i = 0; i <= last; ++i) {
-      block(i + 1, 1) = term[i];
-      block(i + 1, 2) = cumulative[i];
+      block(i + 1, 1) = table.At(i, 0);
+      block(i + 1, 2) = table.At(i, 1);
     }
     if (!ws->Range("E" + std::to_string(kFirstItemRow), "F" + std::to_string(kFirstItemRow + last))
              .SetValue(block)) {

@@ -4,8 +4,10 @@
 #include <map>
 
 #include "common/app_common.h"
+#include "common/messages.h"
 #include "common/services.h"
 #include "common/sub_main.h"
+#include "common/text_trim.h"
 #include "data/app_sql.h"
 #include "data/engine/errinfo.h"
 #include "reports/in_place_run.h"
@@ -17,7 +19,6 @@ namespace korva::帳票_完了報告書 {
 using engine::Recordset;
 using engine::Value;
 using reports::ReadFailed;
-using reports::Trimmed;
 using reports::WriteFailed;
 
 using reports::NonZero;
@@ -124,8 +125,8 @@ reports::RunResult OutputReport(std::string& path) {
     ReadFailed("初期設定");
     return reports::RunResult::Failed;
   }
-  if (Trimmed(path).empty()) path = Trimmed(rs.Text("任意帳票ファイル名"));
-  const std::string sheet = Trimmed(rs.Text("任意帳票シート名"));
+  if (TrimAsciiSpaces(path).empty()) path = TrimAsciiSpaces(rs.Text("任意帳票ファイル名"));
+  const std::string sheet = TrimAsciiSpaces(rs.Text("任意帳票シート名"));
   rs.Close();
   const std::string ext = XlsExt.empty() ? ".xlsx" : XlsExt;
 
@@ -141,7 +142,7 @@ reports::RunResult OutputReport(std::string& path) {
     const auto chosen = Svc().FileDialog(request);
     if (!chosen || chosen->empty()) {
       ClearErr();
-      DispError("EXCELリンクに失敗しました.");
+      DispError(msg::kExcelLinkFailed);
       return reports::RunResult::Failed;
     }
     path = *chosen;

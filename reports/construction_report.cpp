@@ -4,6 +4,7 @@
 #include "common/app_paths.h"
 #include "common/ini_file.h"
 #include "common/services.h"
+#include "common/text_trim.h"
 #include "data/app_sql.h"
 #include "data/engine/errinfo.h"
 #include "reports/in_place_run.h"
@@ -14,7 +15,6 @@ namespace korva::帳票_工事報告書 {
 using engine::Date;
 using engine::Recordset;
 using reports::ReadFailed;
-using reports::Trimmed;
 using reports::WriteFailed;
 
 namespace {
@@ -81,9 +81,9 @@ bool FillProgress(xlsx::Workbook& wb, const std::string& from, const std::string
     const int64_t i = day->ToDayNumber() - first->ToDayNumber();
     if (i < 0 || i >= kDays) continue;
     // The apostrophe keeps the cell a text whatever the works say.
-    column(static_cast<int>(i) + 1, 1) = "'" + Trimmed(days.Text("主な作業1")) + " " +
-                                         Trimmed(days.Text("主な作業2")) + " " +
-                                         Trimmed(days.Text("主な作業3"));
+    column(static_cast<int>(i) + 1, 1) = "'" + TrimAsciiSpaces(days.Text("主な作業1")) + " " +
+                                         TrimAsciiSpaces(days.Text("主な作業2")) + " " +
+                                         TrimAsciiSpaces(days.Text("主な作業3"));
   }
   xlsx::Worksheet* ws = wb.Worksheets(target.進捗シート名);
   if (ws == nullptr ||
@@ -101,7 +101,7 @@ bool ReadRows(const std::string& iniPath, int& rows) {
   rows = kDefaultRows;
   std::string text;
   if (!GetIniString("工事報告書", "行数", iniPath, text)) return true;  // missing or empty
-  text = Trimmed(text);
+  text = TrimAsciiSpaces(text);
   // Row 5 is what the item set-up writes for a journal whose first item row
   // is already its total line: no items.
   int value = 0;
@@ -132,8 +132,8 @@ reports::RunResult OutputReport(const std::string& from, const std::string& to, 
     ReadFailed("初期設定");
     return reports::RunResult::Failed;
   }
-  const std::string path = Trimmed(rs.Text("工事報告書ファイル名"));
-  Target target{Trimmed(rs.Text("日誌シート名")), Trimmed(rs.Text("進捗シート名"))};
+  const std::string path = TrimAsciiSpaces(rs.Text("工事報告書ファイル名"));
+  Target target{TrimAsciiSpaces(rs.Text("日誌シート名")), TrimAsciiSpaces(rs.Text("進捗シート名"))};
   rs.Close();
   if (!ReadRows(iniPath.empty() ? IniPath() : iniPath, target.行数))
     return reports::RunResult::Failed;

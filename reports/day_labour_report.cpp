@@ -12,8 +12,10 @@
 
 #include "common/app_common.h"
 #include "common/hourglass.h"
+#include "common/messages.h"
 #include "common/services.h"
 #include "common/sub_main.h"
+#include "common/text_trim.h"
 #include "data/app_sql.h"
 #include "data/engine/errinfo.h"
 #include "reports/report_parts.h"
@@ -27,12 +29,10 @@ using engine::Recordset;
 using engine::Value;
 using reports::ReadFailed;
 using reports::RunResult;
-using reports::Trimmed;
 
 namespace {
 
 constexpr const char* kSheet = "常傭月報";
-constexpr const char* kLinkFailed = "EXCELリンクに失敗しました.";
 
 std::string N(const char* name, int n) {
   return name + std::to_string(n);
@@ -84,8 +84,8 @@ void AddRecord(Group& g, int day, const Recordset& rs) {
     if (rs.Long(N("常傭", n)) != 1) continue;
     flagged = true;
     sum += rs.Cur(N("人工", n));
-    d.text[n - 1] = Trimmed(rs.Text(N("階", n))) + Trimmed(rs.Text(N("補足", n))) +
-                    Trimmed(rs.Text(N("内容", n)));
+    d.text[n - 1] = TrimAsciiSpaces(rs.Text(N("階", n))) + TrimAsciiSpaces(rs.Text(N("補足", n))) +
+                    TrimAsciiSpaces(rs.Text(N("内容", n)));
   }
   if (!flagged) return;
   d.counted = true;
@@ -202,7 +202,7 @@ bool WriteGroup(xlsx::Application& app, const Group& g, const std::string& form,
                 const fs::path& folder, const std::string& title) {
   xlsx::Workbook* wb = app.Workbooks().Open(form, true);
   if (wb == nullptr) {
-    DispError(kLinkFailed);
+    DispError(msg::kExcelLinkFailed);
     return false;
   }
   xlsx::Worksheet* ws = wb->Worksheets(kSheet);
@@ -230,7 +230,7 @@ bool WriteGroup(xlsx::Application& app, const Group& g, const std::string& form,
   if (b.Rows() == 0 || !ws->Range("A1", "Q52").SetValue(b)) {
     wb->SetSaved(true);
     (void)wb->Close(false);
-    DispError(kLinkFailed);
+    DispError(msg::kExcelLinkFailed);
     return false;
   }
   const fs::path target = folder / g.fileName;
@@ -241,7 +241,7 @@ bool WriteGroup(xlsx::Application& app, const Group& g, const std::string& form,
     if (HeldOpen(target))
       ShowHeldOpen(target);
     else
-      DispError(kLinkFailed);
+      DispError(msg::kExcelLinkFailed);
     return false;
   }
   return true;
@@ -291,7 +291,7 @@ RunResult SetReportData(const std::string& from, const std::string& to, const To
     any = any || g.counted;
   if (any && !fs::is_regular_file(form, ec)) {
     SetErr(1004, "テンプレート '" + form + "' がありません.", "帳票_常傭月報");
-    DispError(kLinkFailed);
+    DispError(msg::kExcelLinkFailed);
     return RunResult::Failed;
   }
   xlsx::Application app;

@@ -4,6 +4,7 @@
 
 #include "common/app_common.h"
 #include "common/services.h"
+#include "common/text_trim.h"
 #include "data/app_sql.h"
 #include "data/engine/errinfo.h"
 #include "reports/in_place_run.h"
@@ -13,7 +14,6 @@ namespace korva::帳票_任意帳票 {
 
 using engine::Recordset;
 using reports::ReadFailed;
-using reports::Trimmed;
 using reports::WriteFailed;
 
 namespace {
@@ -49,7 +49,7 @@ bool ReadFormatRows(const Target& target, reports::TradeRows& out) {
 }  // namespace
 
 int GetCellPos(const std::string& cell, const std::string& kind) {
-  const std::string text = Trimmed(cell);
+  const std::string text = TrimAsciiSpaces(cell);
   if (text.empty()) return 0;
   size_t split = text.size();
   while (split > 0 && text[split - 1] >= '0' && text[split - 1] <= '9')
@@ -114,10 +114,10 @@ reports::RunResult OutputReport(const std::string& from, const std::string& to, 
     ReadFailed("初期設定");
     return reports::RunResult::Failed;
   }
-  const std::string path = Trimmed(rs.Text("任意帳票ファイル名"));
-  const std::string start = Trimmed(rs.Text("任意セル"));
-  const std::string end = Trimmed(rs.Text("最終セル"));
-  Target target{Trimmed(rs.Text("任意帳票シート名")), GetCellPos(start, "ROW"),
+  const std::string path = TrimAsciiSpaces(rs.Text("任意帳票ファイル名"));
+  const std::string start = TrimAsciiSpaces(rs.Text("任意セル"));
+  const std::string end = TrimAsciiSpaces(rs.Text("最終セル"));
+  Target target{TrimAsciiSpaces(rs.Text("任意帳票シート名")), GetCellPos(start, "ROW"),
                 GetCellPos(start, "COL") + 1, GetCellPos(end, "ROW")};
   rs.Close();
   // The table needs a cell to start right of and a last row not above it.

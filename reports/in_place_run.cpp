@@ -9,6 +9,7 @@
 
 #include "common/app_common.h"
 #include "common/hourglass.h"
+#include "common/messages.h"
 #include "data/engine/errinfo.h"
 #include "reports/report_parts.h"
 
@@ -17,8 +18,6 @@ namespace korva::reports {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kLinkFailed = "EXCELリンクに失敗しました.";
 
 std::string Quoted(const fs::path& path) {
   return "'" + path.string() + "'";
@@ -122,7 +121,7 @@ bool SaveInPlace(xlsx::Workbook& wb, const fs::path& shown, const fs::path& targ
 
 void LinkFailed(const std::string& detail) {
   SetErr(1004, detail, "Report");
-  DispError(kLinkFailed);
+  DispError(msg::kExcelLinkFailed);
 }
 
 RunResult RunInPlace(const std::string& path, const InPlaceFill& fill) {
@@ -135,7 +134,7 @@ RunResult RunInPlace(const std::string& path, const InPlaceFill& fill) {
   xlsx::Application app;
   xlsx::Workbook* wb = app.Workbooks().Open(path, false);
   if (wb == nullptr) {
-    DispError(kLinkFailed);
+    DispError(msg::kExcelLinkFailed);
     return RunResult::Failed;
   }
   bool ok;
@@ -147,7 +146,7 @@ RunResult RunInPlace(const std::string& path, const InPlaceFill& fill) {
     if (ok) {
       wb->SetSaved(false);
       ok = SaveInPlace(*wb, shown, target);
-      if (!ok) DispError(kLinkFailed);
+      if (!ok) DispError(msg::kExcelLinkFailed);
     }
     if (!ok && wb->IsOpen()) {
       wb->SetSaved(true);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/text_trim.h"
 #include "data/app_sql.h"
 #include "data/engine/errinfo.h"
 #include "reports/report_parts.h"
@@ -18,7 +19,6 @@ namespace korva::帳票_作業指示書 {
 using engine::Recordset;
 using engine::Value;
 using reports::ReadFailed;
-using reports::Trimmed;
 using reports::WriteFailed;
 
 namespace {
@@ -85,8 +85,8 @@ void FillRow(xlsx::Array& b, int r, const Recordset& rs) {
   b(r + 3, 2) = rs.Field("予定人工");
   for (int n = 1; n <= 4; ++n) {
     const int row = r + n - 1;
-    b(row, 4) = Trimmed(rs.Text(N("階", n))) + Trimmed(rs.Text(N("内容補足", n))) +
-                Trimmed(rs.Text(N("作業内容", n)));
+    b(row, 4) = TrimAsciiSpaces(rs.Text(N("階", n))) + TrimAsciiSpaces(rs.Text(N("内容補足", n))) +
+                TrimAsciiSpaces(rs.Text(N("作業内容", n)));
     b(row, 5) = rs.Field(N("内容コメント", n));
     b(row, 7) = rs.Field(N("安全留意点", n));
   }

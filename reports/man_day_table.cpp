@@ -1,14 +1,16 @@
 #include "reports/man_day_table.h"
 
 #include "common/app_common.h"
+#include "common/messages.h"
 #include "common/report_code.h"
+#include "common/text_trim.h"
 #include "data/app_sql.h"
 #include "reports/report_run.h"
 
 namespace korva::reports {
 
 int CodeRow(const std::string& code, int base, int rows) {
-  const int number = ReportCodeNumber(Trimmed(code));
+  const int number = ReportCodeNumber(TrimAsciiSpaces(code));
   if (number < 0) return -1;
   const int row = number - base;
   return row >= 0 && row < rows ? row : -1;
@@ -45,7 +47,7 @@ engine::Value ManDayTable::At(int row, int col) const {
 }
 
 void MasterReadFailed(const std::string& master) {
-  DispError(master + "マスタの読込に失敗しました.");
+  DispError(master + msg::kMasterReadFailed);
 }
 
 }  // namespace korva::reports

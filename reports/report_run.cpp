@@ -4,6 +4,7 @@
 
 #include "common/app_common.h"
 #include "common/hourglass.h"
+#include "common/messages.h"
 #include "common/services.h"
 #include "common/sub_main.h"
 #include "data/app_state.h"
@@ -17,7 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kLinkFailed = "EXCELリンクに失敗しました.";
 constexpr const char* kTempNotDeleted = "TEMPファイルの削除に失敗しました.";
 
 // A lock file that a spreadsheet program keeps beside a workbook it has open.
@@ -91,12 +91,12 @@ RunResult RunReport(const RunShape& shape, const ReportOptions& options, const F
       shape.sourcePath.empty() ? TemplateFile(shape.templateName, options) : shape.sourcePath;
   std::error_code ec;
   if (!fs::is_regular_file(form, ec)) {
-    Show(kLinkFailed, "テンプレート '" + form + "' がありません.");
+    Show(msg::kExcelLinkFailed, "テンプレート '" + form + "' がありません.");
     return RunResult::Failed;
   }
   if (!fs::copy_file(form, target, ec) || ec) {
     fs::remove(target, ec);
-    Show(kLinkFailed, "'" + form + "' を '" + target.string() + "' へコピーできません.");
+    Show(msg::kExcelLinkFailed, "'" + form + "' を '" + target.string() + "' へコピーできません.");
     return RunResult::Failed;
   }
   auto discard = [&] {
@@ -169,17 +169,11 @@ std::string DatedHeading(const std::string& day) {
 }
 
 void ReadFailed(const std::string& table) {
-  DispError(table + "テーブルの読込に失敗しました.");
+  DispError(table + msg::kTableReadFailed);
 }
 
 void WriteFailed() {
-  DispError(kLinkFailed);
-}
-
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+  DispError(msg::kExcelLinkFailed);
 }
 
 }  // namespace korva::reports

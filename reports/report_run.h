@@ -77,7 +77,5 @@ void ReadFailed(const std::string& table);
 // A failed write into the workbook (block, sheet, rows) through the common
 // error box.
 void WriteFailed();
-// Blanks removed at both ends.
-std::string Trimmed(const std::string& text);
 
 }  // namespace korva::reports

@@ -1,22 +1,19 @@
 #include "reports/worklog_report.h"
 
-#include <utility>
 #include <vector>
 
+#include "common/text_trim.h"
 #include "data/app_sql.h"
-#include "data/engine/errinfo.h"
+#include "reports/log_sheet.h"
 #include "reports/report_parts.h"
 
 namespace korva::帳票_作業日誌 {
 
-using engine::Currency;
-using engine::Recordset;
-using engine::Value;
-using reports::ReadFailed;
-using reports::Trimmed;
-using reports::WriteFailed;
+namespace log_sheet = reports::log_sheet;
 
-using reports::FindTrade;
+using engine::Recordset;
+using reports::ReadFailed;
+
 using reports::FormatCondition;
 using reports::NonZero;
 using reports::Numbered;
@@ -25,16 +22,15 @@ namespace {
 
 constexpr const char* kSheet = "作業日誌";
 constexpr const char* kLog = "作業日誌";
-constexpr int kFormatRows = 66;
-constexpr int kKanryouRow = 71;
 
 // Column F: " " + floor + part + content of every shown entry.
 std::string WorkText(const Recordset& rs) {
   std::string text;
   for (int n = 1; n <= 4; ++n) {
     if (rs.Long(Numbered("表示", n)) != 1) continue;
-    text += " " + Trimmed(rs.Text(Numbered("階", n))) + Trimmed(rs.Text(Numbered("補足", n))) +
-            Trimmed(rs.Text(Numbered("内容", n)));
+    text += " " + TrimAsciiSpaces(rs.Text(Numbered("階", n))) +
+            TrimAsciiSpaces(rs.Text(Numbered("補足", n))) +
+            TrimAsciiSpaces(rs.Text(Numbered("内容", n)));
   }
   return text;
 }
@@ -45,50 +41,28 @@ void FillDayInfo(xlsx::Array& b, const Recordset& rs) {
   b(73, 5) = "本日の主な作業";
   std::string works;
   for (int n = 1; n <= 3; ++n) {
-    const std::string w = Trimmed(rs.Text(Numbered("主な作業", n)));
+    const std::string w = TrimAsciiSpaces(rs.Text(Numbered("主な作業", n)));
     if (w.empty()) continue;
     works += (works.empty() ? "" : " ") + w;
   }
   b(73, 6) = works;
 }
 
-// Rows 7 to 72: the format's trades with the day's records. False when a
-// cumulative sum cannot be read.
-bool FillTrades(xlsx::Array& b, Recordset& day, const std::vector<AppSql::SyoshikiCode>& codes,
-                const Tou& tou, const std::string& date) {
-  for (int i = 1; i <= kFormatRows && i <= static_cast<int>(codes.size()); ++i) {
-    const AppSql::SyoshikiCode& c = codes[i - 1];
-    if (c.職種CD == 0) continue;  // a gap of the format or the completed works
-    const int r = 6 + i;
-    ClearErr();
-    const Currency total = AppSql::SumNinkuTotal(tou.棟区分, date, c.工種CD, c.職種CD, false);
-    if (Err().number != 0) return false;
-    if (total != Currency()) b(r, 4) = total;
-    if (!FindTrade(day, c.工種CD, c.職種CD)) continue;
-    b(r, 3) = NonZero(day.Field("人工合計"));
-    b(r, 5) = Trimmed(day.Text("業者名"));
-    b(r, 6) = WorkText(day);
-    if (i >= 2 && i <= 51) {
-      const char* const machines[] = {"特殊", "大型", "中型", "小型"};
-      for (int m = 0; m < 4; ++m)
-        b(r, 7 + m) = NonZero(day.Field(machines[m]));
-    }
-    if (c.工種CD == 11 && c.職種CD == 65) FillDayInfo(b, day);
-  }
-  return true;
+// A trade's row: the day's man-days, contractor, work and vehicles; the
+// day-information record also brings the memos and main works.
+void FillDay(xlsx::Array& b, int r, int entry, Recordset& day) {
+  b(r, 3) = NonZero(day.Field("人工合計"));
+  b(r, 5) = TrimAsciiSpaces(day.Text("業者名"));
+  b(r, 6) = WorkText(day);
+  log_sheet::FillVehicles(b, r, entry, day, {"特殊", "大型", "中型", "小型"});
+  if (day.Long("工種CD") == 11 && day.Long("職種CD") == 65) FillDayInfo(b, day);
 }
 
 // Row 71: the trades outside the format.
 bool FillKanryou(xlsx::Array& b, const Tou& tou, const std::string& date) {
   Recordset totals, cumulative;
   if (!AppSql::SumKanryou(totals, cumulative, tou.棟区分, date)) return false;
-  if (!totals.Eof()) {
-    b(kKanryouRow, 3) = totals.Field("人工合計の合計");
-    const char* const sums[] = {"特殊の合計", "大型の合計", "中型の合計", "小型の合計"};
-    for (int m = 0; m < 4; ++m)
-      b(kKanryouRow, 7 + m) = NonZero(totals.Field(sums[m]));
-  }
-  if (!cumulative.Eof()) b(kKanryouRow, 4) = cumulative.Field("人工合計の合計");
+  log_sheet::FillKanryou(b, totals, cumulative, false);
   return true;
 }
 
@@ -130,16 +104,10 @@ bool SetReportData(xlsx::Workbook& wb, const Tou& tou, const std::string& day) {
     codes[64] = AppSql::SyoshikiCode{};
   }
 
-  xlsx::Worksheet* ws = wb.Worksheets(kSheet);
-  xlsx::Array b = ws ? ws->Range("A1", "J73").Value() : xlsx::Array();
-  if (b.Rows() == 0) {
-    WriteFailed();
-    return false;
-  }
-  for (size_t i = 0; i < names.size() && i < kFormatRows; ++i) {
-    b(7 + static_cast<int>(i), 1) = names[i].工種名;
-    b(7 + static_cast<int>(i), 2) = names[i].職種名;
-  }
+  log_sheet::Block block;
+  if (!block.Open(wb, kSheet)) return false;
+  block.WriteNames(names);
+  xlsx::Array& b = block.Cells();
   const std::string heading = reports::DatedHeading(date);
   b(3, 2) = title;
   b(4, 2) = heading;
@@ -156,7 +124,7 @@ bool SetReportData(xlsx::Workbook& wb, const Tou& tou, const std::string& day) {
   }
   {
     const FormatCondition condition(codes, true);
-    if (!records.Eof() && !FillTrades(b, records, codes, tou, date)) {
+    if (!records.Eof() && !log_sheet::FillTrades(b, records, codes, tou, date, FillDay)) {
       ReadFailed(kLog);
       return false;
     }
@@ -166,13 +134,7 @@ bool SetReportData(xlsx::Workbook& wb, const Tou& tou, const std::string& day) {
     }
   }
   records.Close();
-  b(73, 3) = "=SUM(R[-66]C:R[-1]C)";
-  b(73, 4) = "=SUM(R[-66]C:R[-1]C)";
-  if (!ws->Range("A1", "J73").SetValue(b)) {
-    WriteFailed();
-    return false;
-  }
-  return true;
+  return block.Save();
 }
 
 reports::RunResult OutputReport(const Tou& tou, const reports::ReportOptions& options) {

@@ -13,6 +13,7 @@
 
 #include "app/widgets/dialog_habits.h"
 #include "app/widgets/number_box.h"
+#include "common/messages.h"
 #include "common/services.h"
 #include "data/app_sql.h"
 #include "data/engine/value.h"
@@ -131,7 +132,7 @@ void D010_期間指定::SetDay(int i, const std::string& day) {
 bool D010_期間指定::Form_Load() {
   engine::Recordset rs;
   if (!AppSql::SelKanri(rs) || rs.Eof()) {
-    ShowMsg("管理情報テーブルの読込に失敗しました.", MsgIcon::Error);
+    ShowMsg(msg::TableReadFailed("管理情報"), MsgIcon::Error);
     return false;
   }
   std::string from = rs.Text("期間開始日");
@@ -142,14 +143,14 @@ bool D010_期間指定::Form_Load() {
   SetDay(1, to.empty() ? month.second : to);
 
   if (!AppSql::SelSyokiSettei(rs) || rs.Eof()) {
-    ShowMsg("初期設定テーブルの読込に失敗しました.", MsgIcon::Error);
+    ShowMsg(msg::TableReadFailed("初期設定"), MsgIcon::Error);
     return false;
   }
   perBuilding_ = rs.Long("棟別指示") == 1;
   cmbTou_->clear();
   if (perBuilding_) {
     if (!AppSql::SelTou(rs)) {
-      ShowMsg("棟名テーブルの読込に失敗しました.", MsgIcon::Error);
+      ShowMsg(msg::TableReadFailed("棟名"), MsgIcon::Error);
       return false;
     }
     cmbTou_->addItem(QStringLiteral("すべての棟／工区を合算"), 0);

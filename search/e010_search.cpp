@@ -14,8 +14,10 @@
 
 #include "app/grid/grid.h"
 #include "app/widgets/dialog_habits.h"
+#include "common/messages.h"
 #include "common/screen_router.h"
 #include "common/services.h"
+#include "common/text_trim.h"
 #include "data/app_sql.h"
 #include "data/app_sql_search.h"
 #include "ui_e010_search.h"
@@ -23,12 +25,7 @@
 
 namespace korva {
 
-using worklog::TrimText;
-
 namespace {
-
-constexpr const char* kMasterRead = "マスタの読込に失敗しました.";
-constexpr const char* kTableRead = "テーブルの読込に失敗しました.";
 
 void Error(const std::string& text) {
   worklog::ShowError(text);
@@ -187,7 +184,7 @@ int E010_検索::Display(QWidget* parent) {
 
 bool E010_検索::Load() {
   if (!FillKousyu()) {
-    Error(std::string("工種") + kMasterRead);
+    Error(std::string("工種") + msg::kMasterReadFailed);
     return false;
   }
   if (ui_->cmbKou->count() > 0) {
@@ -196,11 +193,11 @@ bool E010_検索::Load() {
   }
   if (!FillKai()) {
     // The floor master's own name already ends in マスタ.
-    Error(std::string("階マスタ") + kMasterRead);
+    Error(std::string("階マスタ") + msg::kMasterReadFailed);
     return false;
   }
   if (!FillHosoku()) {
-    Error(std::string("補足") + kMasterRead);
+    Error(std::string("補足") + msg::kMasterReadFailed);
     return true;  // the screen stays open without the building list
   }
   return FillTou();
@@ -213,7 +210,7 @@ bool E010_検索::FillKousyu() {
   ui_->cmbKou->clear();
   kouCodes_.assign(1, 0);
   for (; !rs.Eof(); rs.MoveNext()) {
-    ui_->cmbKou->addItem(QString::fromStdString(TrimText(rs.Text("工種名"))));
+    ui_->cmbKou->addItem(QString::fromStdString(TrimUnicodeSpaces(rs.Text("工種名"))));
     kouCodes_.push_back(static_cast<int>(rs.Long("工種CD")));
   }
   ui_->cmbKou->setCurrentIndex(-1);
@@ -237,14 +234,14 @@ bool E010_検索::FillHosoku() {
   ui_->List5->clear();
   ui_->List5->addItem(QString());
   for (; !rs.Eof(); rs.MoveNext())
-    ui_->List5->addItem(QString::fromStdString(TrimText(rs.Text("補足"))));
+    ui_->List5->addItem(QString::fromStdString(TrimUnicodeSpaces(rs.Text("補足"))));
   return true;
 }
 
 bool E010_検索::FillTou() {
   engine::Recordset settings;
   if (!AppSql::SelSyokiSettei(settings) || settings.Eof()) {
-    Error(std::string("初期設定") + kTableRead);
+    Error(std::string("初期設定") + msg::kTableReadFailed);
     return false;
   }
   perBuilding_ = settings.Long("棟別指示") == 1;
@@ -253,14 +250,14 @@ bool E010_検索::FillTou() {
   if (!perBuilding_) return true;
   engine::Recordset rs;
   if (!AppSql::SelTou(rs)) {
-    Error(std::string("棟名") + kTableRead);
+    Error(std::string("棟名") + msg::kTableReadFailed);
     return false;
   }
   ui_->cmdTou->clear();
   touCodes_.clear();
   ui_->cmdTou->addItem(QStringLiteral("すべての棟／工区を検索"));
   for (; !rs.Eof(); rs.MoveNext()) {
-    ui_->cmdTou->addItem(QString::fromStdString(TrimText(rs.Text("棟名"))));
+    ui_->cmdTou->addItem(QString::fromStdString(TrimUnicodeSpaces(rs.Text("棟名"))));
     touCodes_.push_back(static_cast<int>(rs.Long("棟区分")));
   }
   ui_->cmdTou->setCurrentIndex(0);
@@ -272,13 +269,13 @@ bool E010_検索::FillTou() {
 bool E010_検索::SetSyokushu(int 工種CD) {
   engine::Recordset rs;
   if (!AppSql::SelSyokushu(rs, 工種CD, 0)) {
-    Error(std::string("職種") + kMasterRead);
+    Error(std::string("職種") + msg::kMasterReadFailed);
     return false;
   }
   ui_->cmbSyo->clear();
   syoCodes_.assign(1, 0);
   for (; !rs.Eof(); rs.MoveNext()) {
-    ui_->cmbSyo->addItem(QString::fromStdString(TrimText(rs.Text("職種名"))));
+    ui_->cmbSyo->addItem(QString::fromStdString(TrimUnicodeSpaces(rs.Text("職種名"))));
     syoCodes_.push_back(static_cast<int>(rs.Long("職種CD")));
   }
   ui_->cmbSyo->setCurrentIndex(-1);
@@ -317,7 +314,7 @@ bool E010_検索::SetNaiyou() {
   if (工種CD == 0 || 職種CD == 0) return true;
   engine::Recordset rs;
   if (!AppSql::SelNaiyouList(rs, 工種CD, 職種CD)) {
-    Error(std::string("作業日誌") + kTableRead);
+    Error(std::string("作業日誌") + msg::kTableReadFailed);
     return false;
   }
   ui_->lstWork->clear();
@@ -326,9 +323,9 @@ bool E010_検索::SetNaiyou() {
   list3_.clear();
   for (; !rs.Eof(); rs.MoveNext()) {
     auto* item = new QListWidgetItem(QString::fromStdString(rs.Text("内容")), ui_->lstWork);
-    list1_.push_back(TrimText(rs.Text("階")));
-    list2_.push_back(TrimText(rs.Text("補足")));
-    list3_.push_back(TrimText(rs.Text("内容")));
+    list1_.push_back(TrimUnicodeSpaces(rs.Text("階")));
+    list2_.push_back(TrimUnicodeSpaces(rs.Text("補足")));
+    list3_.push_back(TrimUnicodeSpaces(rs.Text("内容")));
     const QString floor = QString::fromStdString(list1_.back());
     const QString part = QString::fromStdString(list2_.back());
     item->setData(kFloorRole, floor);
@@ -348,7 +345,7 @@ bool E010_検索::SetNaiyou() {
 void E010_検索::Search() {
   const auto choice = [](QListWidget* list) {
     const auto items = list->selectedItems();
-    return items.isEmpty() ? std::string() : TrimText(items.front()->text());
+    return items.isEmpty() ? std::string() : TrimUnicodeSpaces(items.front()->text().toStdString());
   };
   const std::string floor = choice(ui_->List4);
   const std::string part = choice(ui_->List5);
@@ -370,7 +367,7 @@ void E010_検索::Search() {
 
   engine::Recordset rs;
   if (!AppSql::SumNinkuUchiwake(rs, SelectedTou(), 工種CD, 職種CD, contents, floor, part)) {
-    Error(std::string("作業日誌") + kTableRead);
+    Error(std::string("作業日誌") + msg::kTableReadFailed);
     return;
   }
   Grid& sp = *ui_->spSyoku;

@@ -5,10 +5,6 @@
 
 namespace korva::settings {
 
-std::string Trim(const std::string& text) {
-  return QString::fromStdString(text).trimmed().toStdString();
-}
-
 void Error(const std::string& text) {
   ShowMsg(text, MsgIcon::Error);
 }

@@ -1,6 +1,5 @@
-// Small pieces shared by the parts of the settings screen: trimming, the
-// error box, a flag held for the length of a scope and the check of typed
-// numbers.
+// Small pieces shared by the parts of the settings screen: the error box,
+// a flag held for the length of a scope and the check of typed numbers.
 #pragma once
 
 #include <QString>
@@ -12,8 +11,6 @@ namespace korva::settings {
 // The largest quantity a box or cell takes (ten-thousandths stay exact).
 inline constexpr double kMaxQuantity = 9999999999.9999;
 
-// Blanks (ASCII and full-width) cut from both ends.
-std::string Trim(const std::string& text);
 inline QString Q(const std::string& text) {
   return QString::fromStdString(text);
 }

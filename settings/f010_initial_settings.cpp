@@ -22,9 +22,12 @@
 #include "app/widgets/refusal.h"
 #include "app/widgets/tab_control.h"
 #include "common/app_common.h"
+#include "common/hourglass.h"
+#include "common/messages.h"
 #include "common/screen_router.h"
 #include "common/services.h"
 #include "common/sub_main.h"
+#include "common/text_trim.h"
 #include "data/app_state.h"
 #include "data/syokushu_upgrade.h"
 #include "settings/f010_common.h"
@@ -34,7 +37,6 @@ namespace korva {
 
 using settings::Error;
 using settings::Q;
-using settings::Trim;
 
 namespace {
 
@@ -62,7 +64,7 @@ bool SameCodes(const std::vector<Line>& a, const std::vector<Line>& b) {
 // steps show their own failures; `failure` is shown when the transaction
 // itself cannot start or commit (a failed commit is rolled back too).
 template <typename Steps>
-bool InOneTransaction(engine::Database& db, const char* failure, Steps steps) {
+bool InOneTransaction(engine::Database& db, const std::string& failure, Steps steps) {
   if (!db.BeginTrans()) {
     Error(failure);
     return false;
@@ -263,12 +265,12 @@ void F010_初期設定::Corrected(const QObject* about) {
 // ---- Load ----
 
 bool F010_初期設定::Load() {
-  SetHourglass(1);
+  Hourglass busy;
   ui_->tabSettei->SetCurrentTab(kGaiyou);
   for (int t = kSyoshiki; t <= kHenkou1; ++t)
     ui_->tabSettei->widget(t)->setEnabled(false);
   if (!LoadData()) {
-    SetHourglass(0);
+    busy.Done();
     return false;
   }
   for (int t : {kKoujiHoukoku, kKanryou, kHenkou1, kHenkou2})
@@ -276,7 +278,7 @@ bool F010_初期設定::Load() {
   for (auto& r : rep_)
     r.label->clear();
   loaded_ = true;
-  SetHourglass(0);
+  busy.Done();
   // The attendance items come from the site's workbook without a word when
   // it cannot be read; the button reports why.
   SetKoumoku(1, true);
@@ -307,26 +309,26 @@ bool F010_初期設定::LoadData() {
   // Settings row.
   engine::Recordset rs;
   if (!AppSql::SelSyokiSettei(rs) || rs.Eof()) {
-    Error("初期設定テーブルの読込に失敗しました.");
+    Error(msg::TableReadFailed("初期設定"));
     return false;
   }
   auto& s = settei_;
-  s.工事名称 = Trim(rs.Text("工事名称"));
+  s.工事名称 = TrimUnicodeSpaces(rs.Text("工事名称"));
   s.記録開始日 = rs.Text("記録開始日");
-  s.マスタＤＢ名 = Trim(rs.Text("マスタＤＢ名"));
-  s.日報ＤＢ名 = Trim(rs.Text("日報ＤＢ名"));
-  s.工事報告書ファイル名 = Trim(rs.Text("工事報告書ファイル名"));
-  s.日誌シート名 = Trim(rs.Text("日誌シート名"));
-  s.進捗シート名 = Trim(rs.Text("進捗シート名"));
-  s.出面報告書ファイル名 = Trim(rs.Text("出面報告書ファイル名"));
-  s.出面報告書シート名 = Trim(rs.Text("出面報告書シート名"));
-  s.任意帳票ファイル名 = Trim(rs.Text("任意帳票ファイル名"));
-  s.任意帳票シート名 = Trim(rs.Text("任意帳票シート名"));
+  s.マスタＤＢ名 = TrimUnicodeSpaces(rs.Text("マスタＤＢ名"));
+  s.日報ＤＢ名 = TrimUnicodeSpaces(rs.Text("日報ＤＢ名"));
+  s.工事報告書ファイル名 = TrimUnicodeSpaces(rs.Text("工事報告書ファイル名"));
+  s.日誌シート名 = TrimUnicodeSpaces(rs.Text("日誌シート名"));
+  s.進捗シート名 = TrimUnicodeSpaces(rs.Text("進捗シート名"));
+  s.出面報告書ファイル名 = TrimUnicodeSpaces(rs.Text("出面報告書ファイル名"));
+  s.出面報告書シート名 = TrimUnicodeSpaces(rs.Text("出面報告書シート名"));
+  s.任意帳票ファイル名 = TrimUnicodeSpaces(rs.Text("任意帳票ファイル名"));
+  s.任意帳票シート名 = TrimUnicodeSpaces(rs.Text("任意帳票シート名"));
   s.棟別指示 = static_cast<int>(rs.Long("棟別指示"));
   s.地下 = static_cast<int>(rs.Long("地下"));
   s.地上 = static_cast<int>(rs.Long("地上"));
-  s.任意セル = Trim(rs.Text("任意セル"));
-  s.最終セル = Trim(rs.Text("最終セル"));
+  s.任意セル = TrimUnicodeSpaces(rs.Text("任意セル"));
+  s.最終セル = TrimUnicodeSpaces(rs.Text("最終セル"));
   startLoaded_ = s.記録開始日;
   ui_->txtKoujiName->setText(Q(s.工事名称));
   if (const QDate start = QDate::fromString(Q(startLoaded_), "yyyy/MM/dd"); start.isValid()) {
@@ -360,20 +362,20 @@ bool F010_初期設定::LoadData() {
 
   // Units.
   if (!AppSql::SelTani(rs)) {
-    Error("単位テーブルの読込に失敗しました.");
+    Error(msg::TableReadFailed("単位"));
     return false;
   }
   for (; !rs.Eof(); rs.MoveNext())
-    ui_->cmbTani->addItem(Q(Trim(rs.Text("単位名"))));
+    ui_->cmbTani->addItem(Q(TrimUnicodeSpaces(rs.Text("単位名"))));
 
   // Work-log format: the quantities' trade list, one entry per line.
   if (!AppSql::SelNisshiSyoshiki(rs)) {
-    Error("作業日誌書式テーブルの読込に失敗しました.");
+    Error(msg::TableReadFailed("作業日誌書式"));
     return false;
   }
   for (; !rs.Eof(); rs.MoveNext()) {
     Line line{static_cast<int>(rs.Long("工種CD")), static_cast<int>(rs.Long("行番")),
-              static_cast<int>(rs.Long("職種CD")), Trim(rs.Text("職種名"))};
+              static_cast<int>(rs.Long("職種CD")), TrimUnicodeSpaces(rs.Text("職種名"))};
     lines_.push_back(line);
     auto* entry = new QListWidgetItem(line.職種名.empty() ? QStringLiteral(" ") : Q(line.職種名));
     entry->setData(Qt::UserRole, line.工種CD);
@@ -386,16 +388,16 @@ bool F010_初期設定::LoadData() {
   // kept on its format lines are there.
   if (GetSyokushuFieldCount() == 3) UpgradeSyokushu();
   if (!AppSql::SelSyokushu(rs, 0, 0)) {
-    Error("職種テーブルの読込に失敗しました.");
+    Error(msg::TableReadFailed("職種"));
     return false;
   }
   for (; !rs.Eof(); rs.MoveNext()) {
     Trade t;
     t.工種CD = static_cast<int>(rs.Long("工種CD"));
     t.職種CD = static_cast<int>(rs.Long("職種CD"));
-    t.職種名 = Trim(rs.Text("職種名"));
-    t.cell = {Trim(rs.Text("XL工事報告書")), Trim(rs.Text("XL出面報告書")),
-              Trim(rs.Text("XL任意帳票"))};
+    t.職種名 = TrimUnicodeSpaces(rs.Text("職種名"));
+    t.cell = {TrimUnicodeSpaces(rs.Text("XL工事報告書")),
+              TrimUnicodeSpaces(rs.Text("XL出面報告書")), TrimUnicodeSpaces(rs.Text("XL任意帳票"))};
     t.saved = t.cell;
     trades_.push_back(std::move(t));
   }
@@ -406,13 +408,13 @@ bool F010_初期設定::LoadData() {
   // Work types: the format grid starts on the first; the list above it
   // chooses another.
   if (!AppSql::SelKousyu(rs)) {
-    Error("工種テーブルの読込に失敗しました.");
+    Error(msg::TableReadFailed("工種"));
     return false;
   }
   ui_->cmbKousyu->clear();
   for (; !rs.Eof(); rs.MoveNext()) {
     groups_.push_back(static_cast<int>(rs.Long("工種CD")));
-    const std::string name = Trim(rs.Text("工種名"));
+    const std::string name = TrimUnicodeSpaces(rs.Text("工種名"));
     ui_->cmbKousyu->addItem(name.empty() ? QString::number(groups_.back()) : Q(name));
   }
   ui_->cmbKousyu->setCurrentIndex(groups_.empty() ? -1 : 0);
@@ -455,7 +457,7 @@ bool F010_初期設定::OptionChanged() {
   }
   engine::Recordset rs;
   if (!AppSql::SelTou(rs)) {
-    Error("棟名テーブルの読込に失敗しました.");
+    Error(msg::TableReadFailed("棟名"));
     return false;
   }
   // Each building sits in the grid row of its number; a number without a
@@ -465,7 +467,7 @@ bool F010_初期設定::OptionChanged() {
     const int number = static_cast<int>(rs.Long("棟区分"));
     if (number < 1) continue;
     if (static_cast<int>(loaded.size()) <= number) loaded.resize(static_cast<size_t>(number) + 1);
-    const std::string name = Trim(rs.Text("棟名"));
+    const std::string name = TrimUnicodeSpaces(rs.Text("棟名"));
     loaded[number] = Building{name, name, false, true};
   }
   const int n = static_cast<int>(loaded.size()) - 1;
@@ -492,7 +494,7 @@ void F010_初期設定::TouChanged(int row) {
   if (row < 1) return;
   if (static_cast<size_t>(row) >= tou_.size()) tou_.resize(static_cast<size_t>(row) + 1);
   Building& b = tou_[row];
-  const std::string name = Trim(ui_->spTou->GetText(1, row).toStdString());
+  const std::string name = TrimUnicodeSpaces(ui_->spTou->GetText(1, row).toStdString());
   if (name.empty() && !b.name.empty()) {
     // A building that records belong to keeps its name: without one it
     // could be neither chosen nor removed.
@@ -501,7 +503,7 @@ void F010_初期設定::TouChanged(int row) {
     if (!read || !table.empty()) {
       (void)ui_->spTou->SetText(1, row, Q(b.name));
       if (!read) {
-        Error(table + "テーブルの読込に失敗しました.");
+        Error(table + msg::kTableReadFailed);
         return;
       }
       const QString why =
@@ -523,7 +525,7 @@ void F010_初期設定::TouChanged(int row) {
 bool F010_初期設定::SyoshikiFill(int 工種CD) {
   engine::Recordset rs;
   if (!AppSql::SelSyokushu(rs, 工種CD, 0)) {
-    Error("職種テーブルの読込に失敗しました.");
+    Error(msg::TableReadFailed("職種"));
     return false;
   }
   group_ = 工種CD;
@@ -531,7 +533,7 @@ bool F010_初期設定::SyoshikiFill(int 工種CD) {
   QStringList names;
   for (; !rs.Eof(); rs.MoveNext()) {
     groupTrades_.push_back(static_cast<int>(rs.Long("職種CD")));
-    names << Q(Trim(rs.Text("職種名")));
+    names << Q(TrimUnicodeSpaces(rs.Text("職種名")));
   }
   const int lines = AppSql::SelKousyuRows(工種CD);
   Grid* sp = ui_->spSyoshiki;
@@ -567,7 +569,7 @@ void F010_初期設定::KousyuSelected(int index) {
 void F010_初期設定::SyoshikiChanged(int row) {
   if (row < 1 || group_ == 0) return;
   Grid* sp = ui_->spSyoshiki;
-  const std::string name = Trim(sp->GetText(1, row).toStdString());
+  const std::string name = TrimUnicodeSpaces(sp->GetText(1, row).toStdString());
   sp->SetCol(1);
   sp->SetRow(row);
   // The entry picked carries its trade, so two trades of one name stay apart.
@@ -617,22 +619,22 @@ std::string F010_初期設定::StartDate() const {
 
 AppSql::SyokiSettei F010_初期設定::FromScreen() const {
   AppSql::SyokiSettei s = settei_;
-  s.工事名称 = Trim(ui_->txtKoujiName->text().toStdString());
+  s.工事名称 = TrimUnicodeSpaces(ui_->txtKoujiName->text().toStdString());
   s.記録開始日 = StartDate();
-  s.マスタＤＢ名 = Trim(ui_->txtMasterDb->text().toStdString());
-  s.日報ＤＢ名 = Trim(ui_->txtDataDb->text().toStdString());
-  s.工事報告書ファイル名 = Trim(rep_[0].file->text().toStdString());
-  s.日誌シート名 = Trim(rep_[0].sheet->text().toStdString());
-  s.進捗シート名 = Trim(ui_->txtSinchoku->text().toStdString());
-  s.出面報告書ファイル名 = Trim(rep_[1].file->text().toStdString());
-  s.出面報告書シート名 = Trim(rep_[1].sheet->text().toStdString());
-  s.任意帳票ファイル名 = Trim(rep_[2].file->text().toStdString());
-  s.任意帳票シート名 = Trim(rep_[2].sheet->text().toStdString());
+  s.マスタＤＢ名 = TrimUnicodeSpaces(ui_->txtMasterDb->text().toStdString());
+  s.日報ＤＢ名 = TrimUnicodeSpaces(ui_->txtDataDb->text().toStdString());
+  s.工事報告書ファイル名 = TrimUnicodeSpaces(rep_[0].file->text().toStdString());
+  s.日誌シート名 = TrimUnicodeSpaces(rep_[0].sheet->text().toStdString());
+  s.進捗シート名 = TrimUnicodeSpaces(ui_->txtSinchoku->text().toStdString());
+  s.出面報告書ファイル名 = TrimUnicodeSpaces(rep_[1].file->text().toStdString());
+  s.出面報告書シート名 = TrimUnicodeSpaces(rep_[1].sheet->text().toStdString());
+  s.任意帳票ファイル名 = TrimUnicodeSpaces(rep_[2].file->text().toStdString());
+  s.任意帳票シート名 = TrimUnicodeSpaces(rep_[2].sheet->text().toStdString());
   s.棟別指示 = ui_->optTou0->isChecked() ? 1 : 0;
   s.地下 = NumberOf(ui_->imChika);
   s.地上 = NumberOf(ui_->imChijou);
-  s.任意セル = Trim(ui_->txtStartCell->text().toStdString());
-  s.最終セル = Trim(ui_->txtEndCell->text().toStdString());
+  s.任意セル = TrimUnicodeSpaces(ui_->txtStartCell->text().toStdString());
+  s.最終セル = TrimUnicodeSpaces(ui_->txtEndCell->text().toStdString());
   return s;
 }
 
@@ -664,9 +666,9 @@ bool F010_初期設定::SaveData() {
   const int rowState = rowState_;
   const bool pending = pending_;
   const AppSql::FloorQuantities stored = stored_;
-  const bool ok = InOneTransaction(DataDb, "初期設定テーブルの更新に失敗しました.", [&] {
+  const bool ok = InOneTransaction(DataDb, msg::TableUpdateFailed("初期設定"), [&] {
     if (!AppSql::UpdSyokiSettei(s)) {
-      Error("初期設定テーブルの更新に失敗しました.");
+      Error(msg::TableUpdateFailed("初期設定"));
       return false;
     }
     return SaveTou() && (!pending_ || SekisanSave());
@@ -687,7 +689,7 @@ bool F010_初期設定::SaveData() {
 
 bool F010_初期設定::SaveMaster() {
   std::vector<Trade> trades = trades_;
-  const bool ok = InOneTransaction(MasterDb, "作業日誌書式テーブルの更新に失敗しました.",
+  const bool ok = InOneTransaction(MasterDb, msg::TableUpdateFailed("作業日誌書式"),
                                    [&] { return SaveSyoshiki() && SaveSyokushu(); });
   if (!ok) {
     trades_ = std::move(trades);
@@ -710,7 +712,7 @@ bool F010_初期設定::SaveSyoshiki() {
         "[XL出面報告書], [XL任意帳票]) VALUES (?, ?, ?, ?, ?, ?)",
         {line.工種CD, line.行番, line.職種CD, " ", " ", " "});
   }
-  if (!ok) Error("作業日誌書式テーブルの更新に失敗しました.");
+  if (!ok) Error(msg::TableUpdateFailed("作業日誌書式"));
   return ok;
 }
 
@@ -718,7 +720,7 @@ bool F010_初期設定::SaveSyokushu() {
   for (Trade& t : trades_) {
     if (!t.changed) continue;
     if (!AppSql::UpdSyokushu(t.工種CD, t.職種CD, t.cell[0], t.cell[1], t.cell[2], t.職種名)) {
-      Error("作業日誌書式テーブルの更新に失敗しました.");
+      Error(msg::TableUpdateFailed("作業日誌書式"));
       return false;
     }
     t.changed = false;
@@ -736,12 +738,12 @@ bool F010_初期設定::SaveTou() {
       if (b.stored) {
         std::string table;
         if (!AppSql::CntTouSansyou(number, table)) {
-          Error(table + "テーブルの読込に失敗しました.");
+          Error(table + msg::kTableReadFailed);
           return false;
         }
         if (table.empty()) {
           if (!AppSql::DelTou(number)) {
-            Error("棟名テーブルの更新に失敗しました.");
+            Error(msg::TableUpdateFailed("棟名"));
             return false;
           }
           b.stored = false;
@@ -752,7 +754,7 @@ bool F010_初期設定::SaveTou() {
     }
     if (!b.changed) continue;
     if (b.stored ? !AppSql::UpdTou(number, b.name) : !AppSql::InsTou(number, b.name)) {
-      Error(b.stored ? "棟名テーブルの更新に失敗しました." : "棟名テーブルの追加に失敗しました.");
+      Error(b.stored ? msg::TableUpdateFailed("棟名") : msg::TableInsertFailed("棟名"));
       return false;
     }
     // Written rows count as stored: saving again updates them.

@@ -8,6 +8,8 @@
 #include "app/grid/grid.h"
 #include "app/widgets/combo_box.h"
 #include "app/widgets/number_box.h"
+#include "common/messages.h"
+#include "common/text_trim.h"
 #include "data/schema.h"
 #include "settings/f010_common.h"
 #include "settings/f010_initial_settings.h"
@@ -18,7 +20,6 @@ namespace korva {
 using engine::Currency;
 using settings::Error;
 using settings::Q;
-using settings::Trim;
 
 int F010_初期設定::cnvIdx(const std::string& floor) {
   static const std::pair<const char*, int> kFixed[] = {
@@ -58,7 +59,7 @@ void F010_初期設定::MarkPending() {
 bool F010_初期設定::RefillKai(int basement, int aboveGround) {
   engine::Recordset rs;
   if (!AppSql::SelKai(rs, basement, aboveGround)) {
-    Error("階マスタテーブルの読込に失敗しました.");
+    Error(msg::TableReadFailed("階マスタ"));
     return false;
   }
   Grid* sp = ui_->spKai;
@@ -67,7 +68,7 @@ bool F010_初期設定::RefillKai(int basement, int aboveGround) {
   sp->SetMaxRows(0);
   sp->SetMaxRows(static_cast<int>(rs.RecordCount()));
   for (int r = 1; !rs.Eof(); rs.MoveNext(), ++r)
-    (void)sp->SetText(1, r, Trim(rs.Text("階")));
+    (void)sp->SetText(1, r, TrimUnicodeSpaces(rs.Text("階")));
   sp->SetReDraw(true);
   return true;
 }
@@ -145,7 +146,7 @@ void F010_初期設定::SekisanLoad() {
   }
   settings::Guard filling(filling_);
   (void)ui_->imSuuryou->SetValue(rs.Cur("数量").ToDouble());
-  ui_->cmbTani->SetText(Q(Trim(rs.Text("単位"))));
+  ui_->cmbTani->SetText(Q(TrimUnicodeSpaces(rs.Text("単位"))));
   const auto& columns = FloorColumnNames();
   Grid* sp = ui_->spKai;
   for (int i = 0; i < 40; ++i) {
@@ -178,14 +179,14 @@ bool F010_初期設定::SekisanSave() {
     sum += q;
   const Currency box = Currency::FromDouble(ui_->imSuuryou->Value().value_or(0.0));
   const Currency total = sum == Currency() && box != Currency() ? box : sum;
-  const std::string unit = Trim(ui_->cmbTani->Text().toStdString());
+  const std::string unit = TrimUnicodeSpaces(ui_->cmbTani->Text().toStdString());
   if (rowState_ == 1) {
     if (!AppSql::UpdSekisan(selTou_, selKou_, selSyoku_, unit, total, floors)) {
-      Error("積算数量テーブルの更新に失敗しました.");
+      Error(msg::TableUpdateFailed("積算数量"));
       return false;
     }
   } else if (!AppSql::InsSekisan(selTou_, selKou_, selSyoku_, unit, total, floors)) {
-    Error("積算数量テーブルの追加に失敗しました.");
+    Error(msg::TableInsertFailed("積算数量"));
     return false;
   }
   stored_ = floors;

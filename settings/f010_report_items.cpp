@@ -10,10 +10,13 @@
 #include <filesystem>
 
 #include "common/app_common.h"
+#include "common/hourglass.h"
 #include "common/ini_file.h"
+#include "common/messages.h"
 #include "common/report_code.h"
 #include "common/services.h"
 #include "common/sub_main.h"
+#include "common/text_trim.h"
 #include "data/app_state.h"
 #include "data/engine/errinfo.h"
 #include "reports/xlsx/xlsx.h"
@@ -24,7 +27,6 @@ namespace korva {
 
 using settings::Error;
 using settings::Q;
-using settings::Trim;
 
 namespace {
 
@@ -104,7 +106,7 @@ void F010_初期設定::Sansyo(int p) {
   const ReportKind& k = kKinds[p];
   const std::string ext = XlsExt.empty() ? ".xlsx" : XlsExt;
   FileDialogRequest request;
-  const std::filesystem::path current(Trim(rep_[p].file->text().toStdString()));
+  const std::filesystem::path current(TrimUnicodeSpaces(rep_[p].file->text().toStdString()));
   request.initialDir = current.has_parent_path() ? current.parent_path().string() : "";
   request.initialName = current.filename().string();
   request.title = k.dialogTitle;
@@ -118,12 +120,12 @@ void F010_初期設定::SetKoumoku(int p, bool silent) {
   const auto say = [silent](const std::string& text, MsgIcon icon) {
     if (!silent) ShowMsg(text, icon);
   };
-  SetHourglass(1);
-  const std::string path = Trim(rep_[p].file->text().toStdString());
-  const std::string sheetName = Trim(rep_[p].sheet->text().toStdString());
+  Hourglass busy;
+  const std::string path = TrimUnicodeSpaces(rep_[p].file->text().toStdString());
+  const std::string sheetName = TrimUnicodeSpaces(rep_[p].sheet->text().toStdString());
   std::error_code ec;
   if (p == 1 && (path.empty() || !std::filesystem::is_regular_file(path, ec))) {
-    SetHourglass(0);
+    busy.Done();
     say("'" + path + "' が見つかりません.\r\n出面報告書のEXCELファイルを設定し直してください",
         MsgIcon::Warning);
     return;
@@ -131,7 +133,7 @@ void F010_初期設定::SetKoumoku(int p, bool silent) {
   xlsx::Application app;
   xlsx::Workbook* book = app.Workbooks().Open(path, true);
   if (book == nullptr) {
-    SetHourglass(0);
+    busy.Done();
     // The layer says why (a legacy .xls file, not a workbook …).
     const std::string why = Err().description;
     say("EXCELファイルのオープンに失敗しました." + (why.empty() ? "" : "\r\n" + why),
@@ -158,7 +160,7 @@ void F010_初期設定::SetKoumoku(int p, bool silent) {
     for (int i = 1; i <= cells.Rows(); ++i) {
       const std::string text = cells(i, 1).AsText();
       // The total line ends the items.
-      if (EndsWithKei(Trim(text))) {
+      if (EndsWithKei(TrimUnicodeSpaces(text))) {
         totalRow = k.firstRow + i - 1;
         break;
       }
@@ -178,7 +180,6 @@ void F010_初期設定::SetKoumoku(int p, bool silent) {
   (void)book->Close(false);
   app.Quit();
   RebuildFree(p);
-  SetHourglass(0);
 }
 
 int F010_初期設定::SelectedItem(int p) const {
@@ -284,7 +285,7 @@ void F010_初期設定::ClearKanren(int p) {
                    MsgAnswer::No) != MsgAnswer::Yes)
     return;
   if (!MasterDb.Execute(std::string("UPDATE [職種] SET [") + kKinds[p].column + "]=NULL")) {
-    Error("職種テーブルの更新に失敗しました.");
+    Error(msg::TableUpdateFailed("職種"));
     return;
   }
   // The screen's trades lose the codes too, or the save would write them back.

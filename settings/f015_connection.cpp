@@ -8,7 +8,9 @@
 #include <filesystem>
 
 #include "common/app_paths.h"
+#include "common/hourglass.h"
 #include "common/ini_file.h"
+#include "common/messages.h"
 #include "common/screen_router.h"
 #include "common/services.h"
 #include "data/app_sql.h"
@@ -181,7 +183,7 @@ void F015_接続先::Form_Load() {
   } else {
     engine::Recordset rs;
     if (!AppSql::SelSyokiSettei(rs) || rs.Eof()) {
-      ShowMsg("初期設定テーブルの読込に失敗しました.", MsgIcon::Error);
+      ShowMsg(msg::TableReadFailed("初期設定"), MsgIcon::Error);
     } else {
       ui_->txtDataDB->setText(Q(rs.Field("日報ＤＢ名").AsText()).trimmed());
       ui_->txtMasterDB->setText(Q(rs.Field("マスタＤＢ名").AsText()).trimmed());
@@ -302,11 +304,11 @@ void F015_接続先::cmdBackup_Click() {
     ShowMsg("データファイルを指定してください.", MsgIcon::Information);
     return;
   }
-  Svc().SetBusy(true);
+  Hourglass busy;
   // The site named in the box, open or not.
   const bool ok = NamesOpenSite(data) ? BackupCurrentSite("manual")
                                       : BackupSiteFiles(data, MasterBeside(data), "manual");
-  Svc().SetBusy(false);
+  busy.Done();
   if (!ok) {
     ShowMsg(Quoted(data) + "のバックアップに失敗しました.\r" + Err().description, MsgIcon::Error);
     return;
@@ -340,11 +342,11 @@ void F015_接続先::cmdRestore_Click() {
     return;
   const bool open = NamesOpenSite(data);
   RestoreResult r;
-  Svc().SetBusy(true);
+  Hourglass busy;
   const bool ok =
       open ? RestoreBackup(folder, &r) : RestoreSiteFiles(data, MasterBeside(data), folder, &r);
   const std::string description = Err().description;
-  Svc().SetBusy(false);
+  busy.Done();
   std::string text;
   if (r.exchanged) {
     text = site + "を " + created + " のバックアップから復元しました";
@@ -390,13 +392,13 @@ bool F015_接続先::SwitchSite() {
     ShowMsg(why, MsgIcon::Error);
     return false;
   }
-  Svc().SetBusy(true);
+  Hourglass busy;
   WaitForBackgroundBackup();
   if (wasOpen && !BackupCurrentSite("switch")) {
     // The switch itself changes no file of the current site: it goes on.
     ShowMsg("現在の作業所のバックアップに失敗しました.\r" + Err().description, MsgIcon::Warning);
   }
-  Svc().SetBusy(false);
+  busy.Done();
   if (!FinishPendingRestore(data, master)) {
     ShowMsg("復元を完了できません.\r" + Err().description, MsgIcon::Error);
     return false;

@@ -13,6 +13,7 @@
 #include "charts/manday_chart.h"
 #include "common/app_paths.h"
 #include "common/ini_file.h"
+#include "common/messages.h"
 #include "common/services.h"
 #include "data/app_sql.h"
 #include "data/app_sql_search.h"
@@ -63,42 +64,34 @@ bool ParseTrades(const std::string& text, std::vector<std::pair<int, int>>& out)
 }
 
 std::string Parse(const std::vector<std::string>& args, Request& rq) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    std::string v;
-    auto value = [&] {
-      if (i + 1 >= args.size()) return false;
-      v = args[++i];
-      return true;
-    };
-    if (a == "--from" || a == "--to") {
-      if (!value() || !IsDay(v)) return a + " needs a day yyyy/mm/dd";
-      (a == "--from" ? rq.chart.from : rq.chart.to) = v;
-    } else if (a == "--building") {
-      if (!value() || !IsNumber(v, 255)) return "--building needs a number from 0 to 255";
-      rq.chart.棟区分 = std::stoi(v);
-    } else if (a == "--by") {
-      if (!value() || (v != "work-type" && v != "trade")) return "--by needs work-type or trade";
-      rq.chart.by = v == "trade" ? charts::By::Trade : charts::By::WorkType;
-    } else if (a == "--trades") {
-      if (!value() || !ParseTrades(v, rq.chart.trades))
-        return "--trades needs pairs 工種CD:職種CD joined by commas";
-    } else if (a == "--unit") {
-      if (!value() || (v != "day" && v != "week" && v != "month"))
-        return "--unit needs day, week or month";
-      rq.unit = v == "day"    ? charts::Unit::Day
-                : v == "week" ? charts::Unit::Week
-                              : charts::Unit::Month;
-    } else if (a == "--product") {
-      if (!value() || v.empty()) return "--product needs a folder";
-      rq.product = v;
-    } else if (a == "--out") {
-      if (!value() || v.empty()) return "--out needs a file";
-      rq.out = v;
-    } else {
-      return "unknown option '" + a + "'";
-    }
-  }
+  Options options;
+  options.Day("--from", rq.chart.from)
+      .Day("--to", rq.chart.to)
+      .Building([&rq](int n) { rq.chart.棟区分 = n; })
+      .Value(
+          "--by",
+          [&rq](const std::string& v) {
+            if (v != "work-type" && v != "trade") return false;
+            rq.chart.by = v == "trade" ? charts::By::Trade : charts::By::WorkType;
+            return true;
+          },
+          "--by needs work-type or trade")
+      .Value(
+          "--trades", [&rq](const std::string& v) { return ParseTrades(v, rq.chart.trades); },
+          "--trades needs pairs 工種CD:職種CD joined by commas")
+      .Value(
+          "--unit",
+          [&rq](const std::string& v) {
+            if (v != "day" && v != "week" && v != "month") return false;
+            rq.unit = v == "day"    ? charts::Unit::Day
+                      : v == "week" ? charts::Unit::Week
+                                    : charts::Unit::Month;
+            return true;
+          },
+          "--unit needs day, week or month")
+      .Text("--product", rq.product, "a folder")
+      .Text("--out", rq.out, "a file");
+  if (const std::string why = options.Parse(args, 0); !why.empty()) return why;
   if (rq.out.empty()) return "--out FILE.png|.pdf is needed";
   const std::string ext = std::filesystem::path(rq.out).extension().string();
   if (ext != ".png" && ext != ".pdf" && ext != ".PNG" && ext != ".PDF")
@@ -115,7 +108,7 @@ std::string Parse(const std::vector<std::string>& args, Request& rq) {
 bool Names(int 棟区分, std::string& site, std::string& 棟名) {
   engine::Recordset rs;
   if (!AppSql::SelSyokiSettei(rs) || rs.Eof()) {
-    ShowMsg("初期設定テーブルの読込に失敗しました.", MsgIcon::Error);
+    ShowMsg(msg::TableReadFailed("初期設定"), MsgIcon::Error);
     return false;
   }
   site = rs.Text("工事名称");
@@ -153,7 +146,7 @@ int Draw(Request& rq) {
     return fault == charts::Fault::TooMany || fault == charts::Fault::Period ? kUsage : kFailed;
   }
   if (figures.Empty()) {
-    ShowMsg("作業日誌にデータがありません.", MsgIcon::Error);
+    ShowMsg(msg::kNoLogData, MsgIcon::Error);
     return kFailed;
   }
   if (!charts::SaveChart(figures, charts::ChartTitle(site, 棟名, figures), rq.out)) {

@@ -1,9 +1,11 @@
 #include "tools/cli_common.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
 #include "common/ini_file.h"
+#include "common/messages.h"
 #include "data/app_sql.h"
 #include "data/engine/value.h"
 #include "reportui/period_reports.h"
@@ -69,6 +71,67 @@ bool IsNumber(const std::string& text, int max) {
          text.find_first_not_of("0123456789") == std::string::npos && std::stoi(text) <= max;
 }
 
+Options& Options::Flag(std::string name, bool& into) {
+  options_.push_back({std::move(name), &into, {}, {}});
+  return *this;
+}
+
+Options& Options::Value(std::string name, std::function<bool(const std::string&)> take,
+                        std::string need) {
+  options_.push_back({std::move(name), nullptr, std::move(take), std::move(need)});
+  return *this;
+}
+
+Options& Options::Text(std::string name, std::string& into, const std::string& what) {
+  std::string need = name + " needs " + what;
+  return Value(
+      std::move(name),
+      [&into](const std::string& v) {
+        into = v;
+        return !v.empty();
+      },
+      std::move(need));
+}
+
+Options& Options::Day(std::string name, std::string& into) {
+  std::string need = name + " needs a day yyyy/mm/dd";
+  return Value(
+      std::move(name),
+      [&into](const std::string& v) {
+        if (!IsDay(v)) return false;
+        into = v;
+        return true;
+      },
+      std::move(need));
+}
+
+Options& Options::Building(std::function<void(int)> into) {
+  return Value(
+      "--building",
+      [into = std::move(into)](const std::string& v) {
+        if (!IsNumber(v, 255)) return false;
+        into(std::stoi(v));
+        return true;
+      },
+      "--building needs a number from 0 to 255");
+}
+
+std::string Options::Parse(const std::vector<std::string>& args, size_t first,
+                           const std::string& unknownTail) const {
+  for (size_t i = first; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const auto option = std::find_if(options_.begin(), options_.end(),
+                                     [&](const Option& o) { return o.name == a; });
+    if (option == options_.end()) return "unknown option '" + a + "'" + unknownTail;
+    if (option->flag != nullptr) {
+      *option->flag = true;
+      continue;
+    }
+    if (i + 1 >= args.size() || !option->take(args[++i])) return option->need;
+  }
+  return {};
+}
+
 bool Connect(const std::string& ini) {
   for (const auto& [key, path] : {std::pair{"Data", &DataDbPath}, {"Master", &MasterDbPath}}) {
     if (!GetIniString("DB", key, ini, *path)) {
@@ -97,7 +160,7 @@ bool FindTou(int code, Tou& tou) {
   tou = Tou{code, ""};
   engine::Recordset rs;
   if (!AppSql::SelTou(rs)) {
-    ShowMsg("棟名テーブルの読込に失敗しました.", MsgIcon::Error);
+    ShowMsg(msg::TableReadFailed("棟名"), MsgIcon::Error);
     return false;
   }
   for (; !rs.Eof(); rs.MoveNext()) {

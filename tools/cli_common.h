@@ -3,7 +3,10 @@
 // opening the site of a product folder.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "common/services.h"
 #include "common/tou.h"
@@ -51,6 +54,39 @@ class CliServices final : public Services {
 bool IsDay(const std::string& text);
 // A whole number of at most five digits, not above `max`.
 bool IsNumber(const std::string& text, int max);
+
+// The options of one command, read in one pass. Each option is named with
+// what it takes; a value option refuses a missing or unfit value with its
+// own text, which the command's usage error shows.
+class Options {
+ public:
+  // An option without a value that sets `into`.
+  Options& Flag(std::string name, bool& into);
+  // An option with a value: `take` stores a fit value and returns true, or
+  // returns false and `need` is the problem.
+  Options& Value(std::string name, std::function<bool(const std::string&)> take, std::string need);
+  // A value that may not be empty: "<name> needs <what>".
+  Options& Text(std::string name, std::string& into, const std::string& what);
+  // A calendar day yyyy/mm/dd: "<name> needs a day yyyy/mm/dd".
+  Options& Day(std::string name, std::string& into);
+  // A building section 0 to 255: "--building needs a number from 0 to 255".
+  Options& Building(std::function<void(int)> into);
+
+  // Reads `args` from `first` on; an empty text when they are good, else
+  // the first problem. An option not named here is "unknown option '<arg>'"
+  // followed by `unknownTail`.
+  std::string Parse(const std::vector<std::string>& args, size_t first,
+                    const std::string& unknownTail = {}) const;
+
+ private:
+  struct Option {
+    std::string name;
+    bool* flag = nullptr;
+    std::function<bool(const std::string&)> take;
+    std::string need;
+  };
+  std::vector<Option> options_;
+};
 
 // Opens the databases named in the settings file `ini`; false after a message.
 bool Connect(const std::string& ini);

@@ -52,36 +52,17 @@ std::string Parse(const std::vector<std::string>& args, Request& rq) {
   rq.kind = args[0];
   if (rq.kind != "instruction" && rq.kind != "worklog" && !IsPeriodKind(rq.kind))
     return "unknown report kind '" + rq.kind + "'";
-  for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& into) {
-      if (i + 1 >= args.size()) return false;
-      into = args[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--pdf") {
-      rq.pdf = true;
-    } else if (a == "--yes") {
-      rq.yes = true;
-    } else if (a == "--cover" && rq.kind == "instruction") {
-      rq.cover = true;
-    } else if (a == "--product") {
-      if (!value(rq.product) || rq.product.empty()) return "--product needs a folder";
-    } else if (a == "--out") {
-      if (!value(rq.out) || rq.out.empty()) return "--out needs a file";
-    } else if (a == "--building") {
-      if (!value(v) || !IsNumber(v, 255)) return "--building needs a number from 0 to 255";
-      rq.building = std::stoi(v);
-    } else if (a == "--from" || a == "--to") {
-      if (!value(v) || !IsDay(v)) return a + " needs a day yyyy/mm/dd";
-      (a == "--from" ? rq.from : rq.to) = v;
-    } else if (a == "--day" && rq.kind == "worklog") {
-      if (!value(rq.day) || !IsDay(rq.day)) return "--day needs a day yyyy/mm/dd";
-    } else {
-      return "unknown option '" + a + "' for " + rq.kind;
-    }
-  }
+  Options options;
+  options.Flag("--pdf", rq.pdf)
+      .Flag("--yes", rq.yes)
+      .Text("--product", rq.product, "a folder")
+      .Text("--out", rq.out, "a file")
+      .Building([&rq](int n) { rq.building = n; })
+      .Day("--from", rq.from)
+      .Day("--to", rq.to);
+  if (rq.kind == "instruction") options.Flag("--cover", rq.cover);
+  if (rq.kind == "worklog") options.Day("--day", rq.day);
+  if (const std::string why = options.Parse(args, 1, " for " + rq.kind); !why.empty()) return why;
   if (IsPeriodKind(rq.kind)) return CheckPeriodArgs(rq.kind, rq.from, rq.to, rq.out, rq.pdf);
   if (!rq.from.empty() || !rq.to.empty()) return rq.kind + " takes no period (--from, --to)";
   return {};

@@ -7,6 +7,7 @@
 #include "common/app_paths.h"
 #include "common/ini_file.h"
 #include "common/services.h"
+#include "common/text_trim.h"
 #include "common/tou.h"
 #include "data/app_sql.h"
 #include "data/engine/value.h"
@@ -48,30 +49,13 @@ struct Request {
 std::string Parse(const std::vector<std::string>& args, Request& rq) {
   rq.kind = args.at(0);
   const bool period = rq.kind != "completion";
-  for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& into) {
-      if (i + 1 >= args.size()) return false;
-      into = args[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--yes") {
-      rq.yes = true;
-    } else if (a == "--product") {
-      if (!value(rq.product) || rq.product.empty()) return "--product needs a folder";
-    } else if (a == "--building" && period) {
-      if (!value(v) || !IsNumber(v, 255)) return "--building needs a number from 0 to 255";
-      rq.building = std::stoi(v);
-    } else if ((a == "--from" || a == "--to") && period) {
-      if (!value(v) || !IsDay(v)) return a + " needs a day yyyy/mm/dd";
-      (a == "--from" ? rq.from : rq.to) = v;
-    } else if (a == "--file" && !period) {
-      if (!value(rq.file) || rq.file.empty()) return "--file needs a workbook";
-    } else {
-      return "unknown option '" + a + "' for " + rq.kind;
-    }
-  }
+  Options options;
+  options.Flag("--yes", rq.yes).Text("--product", rq.product, "a folder");
+  if (period)
+    options.Building([&rq](int n) { rq.building = n; }).Day("--from", rq.from).Day("--to", rq.to);
+  else
+    options.Text("--file", rq.file, "a workbook");
+  if (const std::string why = options.Parse(args, 1, " for " + rq.kind); !why.empty()) return why;
   if (period && (rq.from.empty() || rq.to.empty())) return rq.kind + " needs --from and --to";
   if (rq.from > rq.to) return "--from is after --to";
   return {};
@@ -81,7 +65,7 @@ std::string Parse(const std::vector<std::string>& args, Request& rq) {
 std::string SettingsBook(const char* column) {
   engine::Recordset rs;
   if (!AppSql::SelSyokiSettei(rs) || rs.Eof()) return {};
-  return reports::Trimmed(rs.Text(column));
+  return TrimAsciiSpaces(rs.Text(column));
 }
 
 }  // namespace

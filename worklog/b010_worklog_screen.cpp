@@ -10,6 +10,7 @@
 #include "app/grid/grid.h"
 #include "app/widgets/tool_bar.h"
 #include "common/app_common.h"
+#include "common/hourglass.h"
 #include "common/screen_router.h"
 #include "common/services.h"
 #include "common/sub_main.h"
@@ -167,11 +168,11 @@ bool B010_作業日誌::Load(const Tou& tou, const std::string& siteName) {
   tou_ = tou;
   siteName_ = siteName;
   dayChanged_ = goOn_ = false;
-  SetHourglass(1);
+  Hourglass busy;
   engine::Recordset kanri;
   if (!AppSql::SelKanri(kanri) || kanri.Eof()) {
     TableError("管理情報", kReadFailed);
-    SetHourglass(0);
+    busy.Done();
     return false;
   }
   LastRecordDay = kanri.Text("最終記録日");
@@ -180,18 +181,18 @@ bool B010_作業日誌::Load(const Tou& tou, const std::string& siteName) {
   setWindowTitle(A010_初期メニュー::SiteCaption(QStringLiteral("作業日報入力")));
   (void)AppSql::SelTenki(std::to_string(tou_.棟区分), day_, tenki_, kionHi_, kionLo_);
   if (!SetSyoshiki()) {
-    SetHourglass(0);
+    busy.Done();
     return false;
   }
   if (DispNisshi(day_) == 0 && NewNisshi() == 0) {
-    SetHourglass(0);
+    busy.Done();
     return false;
   }
   ChangeMode(false);
   SetActiveCell(1, 3);
   tb_->SetPressed(9, true);
   tb_->SetPressed(10, false);
-  SetHourglass(0);
+  busy.Done();
   loaded_ = true;
   return true;
 }

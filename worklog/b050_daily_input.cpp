@@ -8,6 +8,8 @@
 #include "app/widgets/combo_box.h"
 #include "app/widgets/dialog_habits.h"
 #include "app/widgets/number_box.h"
+#include "common/messages.h"
+#include "common/text_trim.h"
 #include "ui_b050_daily_input.h"
 #include "worklog/daily_common.h"
 #include "worklog/worklog_state.h"
@@ -15,7 +17,6 @@
 namespace korva {
 
 using worklog::ShowError;
-using worklog::TrimText;
 
 namespace {
 
@@ -33,13 +34,13 @@ const char* const kFullWidthDigits[] = {"１", "２", "３", "４"};
 
 void FillList(widgets::ComboBox* box, engine::Recordset& rs, const char* column) {
   for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
-    box->addItem(QString::fromStdString(TrimText(rs.Text(column))));
+    box->addItem(QString::fromStdString(TrimUnicodeSpaces(rs.Text(column))));
 }
 
 // Chooses the list item equal to the stored text; a text the list no longer
 // holds is shown as it is, so that saving again keeps it.
 void ShowStored(widgets::ComboBox* box, const std::string& stored) {
-  const std::string text = TrimText(stored);
+  const std::string text = TrimUnicodeSpaces(stored);
   if (!text.empty()) box->SetText(QString::fromStdString(text));
 }
 
@@ -47,7 +48,7 @@ bool HosokuExists(const std::string& text) {
   engine::Recordset rs;
   if (!AppSql::SelHosoku(rs, 0)) return false;
   for (; !rs.Eof(); rs.MoveNext())
-    if (TrimText(rs.Text("補足")) == text) return true;
+    if (TrimUnicodeSpaces(rs.Text("補足")) == text) return true;
   return false;
 }
 
@@ -192,25 +193,25 @@ bool B050_日報入力::FillLists() {
   engine::Recordset rs;
   if (!compact_) {
     if (!AppSql::SelGyousya(rs, 0)) {
-      ShowError("業者マスタの読込に失敗しました.");
+      ShowError(msg::MasterReadFailed("業者"));
       return false;
     }
     FillList(ui_->cmbGyousya, rs, "業者名");
   }
   if (!AppSql::SelHosoku(rs, 0)) {
-    ShowError("補足マスタの読込に失敗しました.");
+    ShowError(msg::MasterReadFailed("補足"));
     return false;
   }
   for (widgets::ComboBox* box : bui_)
     FillList(box, rs, "補足");
   if (!AppSql::SelSagyou(rs, 工種CD_, 職種CD_, 0)) {
-    ShowError("作業内容マスタの読込に失敗しました.");
+    ShowError(msg::MasterReadFailed("作業内容"));
     return false;
   }
   for (widgets::ComboBox* box : sagyou_)
     FillList(box, rs, "内容");
   if (!AppSql::SelKai(rs)) {
-    ShowError("階マスタの読込に失敗しました.");
+    ShowError(msg::MasterReadFailed("階"));
     return false;
   }
   for (widgets::ComboBox* box : kai_) {
@@ -250,7 +251,7 @@ int B050_日報入力::DataDisp() {
                         Qt::ElideMiddle);
   engine::Recordset values;
   if (!FindValues(values, haveValues_)) {
-    ShowError("作業日誌テーブルの読込に失敗しました.");
+    ShowError(msg::TableReadFailed("作業日誌"));
     return 0;
   }
   if (haveValues_)
@@ -292,7 +293,7 @@ void B050_日報入力::Confirm() {
 // Typed contractors, parts and contents go into their masters once: an
 // entry already there (also from an earlier, failed save) is not added again.
 bool B050_日報入力::LearnMasters() {
-  const std::string gyousya = TrimText(ui_->cmbGyousya->Text());
+  const std::string gyousya = TrimUnicodeSpaces(ui_->cmbGyousya->Text().toStdString());
   // The compact form hides the contractor: its stored text is kept, not learnt.
   if (!compact_ && ui_->cmbGyousya->IsTyped() && !gyousya.empty() &&
       AppSql::SelGyousyaID(gyousya) == 0 && !AppSql::InsGyousya(gyousya, "", "", "", "")) {
@@ -300,12 +301,12 @@ bool B050_日報入力::LearnMasters() {
     return false;
   }
   for (int i = 0; i < 4; ++i) {
-    const std::string bui = TrimText(bui_[i]->Text());
+    const std::string bui = TrimUnicodeSpaces(bui_[i]->Text().toStdString());
     if (bui_[i]->IsTyped() && !bui.empty() && !HosokuExists(bui) && !AppSql::InsHosoku(bui)) {
       ShowError("補足マスタの書込に失敗しました.");
       return false;
     }
-    const std::string naiyou = TrimText(sagyou_[i]->Text());
+    const std::string naiyou = TrimUnicodeSpaces(sagyou_[i]->Text().toStdString());
     if (sagyou_[i]->IsTyped() && !naiyou.empty() &&
         AppSql::SelSagyouID(工種CD_, 職種CD_, naiyou) == 0 &&
         !AppSql::InsSagyou(工種CD_, 職種CD_, naiyou)) {
@@ -322,17 +323,17 @@ AppSql::NisshiRow B050_日報入力::CollectRow() const {
   row.日付 = day_;
   row.工種CD = 工種CD_;
   row.職種CD = 職種CD_;
-  row.業者名 = TrimText(ui_->cmbGyousya->Text());
+  row.業者名 = TrimUnicodeSpaces(ui_->cmbGyousya->Text().toStdString());
   for (int i = 0; i < 4; ++i) {
     auto& e = row.入力[i];
     e.人工 = ManDays(ninku_[i]);
     row.人工合計 += e.人工;
     e.常傭 = jyou_[i]->isChecked() ? 1 : 0;
-    e.補足 = TrimText(bui_[i]->Text());
-    e.内容 = TrimText(sagyou_[i]->Text());
+    e.補足 = TrimUnicodeSpaces(bui_[i]->Text().toStdString());
+    e.内容 = TrimUnicodeSpaces(sagyou_[i]->Text().toStdString());
     e.内容CD = e.内容.empty() ? 0 : static_cast<int>(AppSql::SelSagyouID(工種CD_, 職種CD_, e.内容));
     e.表示 = nisshi_[i]->isChecked() ? 1 : 0;
-    e.階 = TrimText(kai_[i]->Text());
+    e.階 = TrimUnicodeSpaces(kai_[i]->Text().toStdString());
   }
   if (IsDayInfoTrade(工種CD_, 職種CD_)) {
     row.天候 = 天候_;
@@ -347,20 +348,20 @@ AppSql::NisshiRow B050_日報入力::CollectRow() const {
 bool B050_日報入力::SaveLog(const AppSql::NisshiRow& row) {
   engine::Recordset rs;
   if (!AppSql::SelNisshi(rs, 棟区分_, day_, 工種CD_, 職種CD_, false)) {
-    ShowError("作業日誌テーブルの読込に失敗しました.");
+    ShowError(msg::TableReadFailed("作業日誌"));
     return false;
   }
   exists_ = !rs.Eof();
   if (!exists_) {
     if (!AppSql::InsNisshi(row)) {
-      ShowError("作業日誌テーブルの追加に失敗しました.");
+      ShowError(msg::TableInsertFailed("作業日誌"));
       return false;
     }
     exists_ = true;
     return true;
   }
   if (!AppSql::UpdNisshi(AppSql::NisshiMode::Daily, row)) {
-    ShowError("作業日誌テーブルの更新に失敗しました.");
+    ShowError(msg::TableUpdateFailed("作業日誌"));
     return false;
   }
   if (mode_ != 1) return true;
@@ -377,7 +378,7 @@ bool B050_日報入力::SaveLog(const AppSql::NisshiRow& row) {
     siji.入力[i].作業内容 = row.入力[i].内容;
   }
   if (!AppSql::UpdSiji(AppSql::SijiMode::Log, siji)) {
-    ShowError("作業指示書テーブルの更新に失敗しました.");
+    ShowError(msg::TableUpdateFailed("作業指示書"));
     return false;
   }
   return true;
@@ -404,16 +405,16 @@ bool B050_日報入力::SaveRenzoku(const AppSql::NisshiRow& row) {
   }
   engine::Recordset rs;
   if (!AppSql::SelRenzoku(rs, 棟区分_, 工種CD_, 職種CD_)) {
-    ShowError("連続入力テーブルの読込に失敗しました.");
+    ShowError(msg::TableReadFailed("連続入力"));
     return false;
   }
   if (!rs.Eof()) {
     if (AppSql::UpdRenzoku(keep)) return true;
-    ShowError("連続入力テーブルの更新に失敗しました.");
+    ShowError(msg::TableUpdateFailed("連続入力"));
     return false;
   }
   if (AppSql::InsRenzoku(keep)) return true;
-  ShowError("連続入力テーブルの追加に失敗しました.");
+  ShowError(msg::TableInsertFailed("連続入力"));
   return false;
 }
 

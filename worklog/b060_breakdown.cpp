@@ -4,13 +4,13 @@
 
 #include "app/grid/grid.h"
 #include "app/widgets/dialog_habits.h"
+#include "common/messages.h"
+#include "common/text_trim.h"
 #include "data/app_sql.h"
 #include "ui_b060_breakdown.h"
 #include "worklog/daily_common.h"
 
 namespace korva {
-
-using worklog::TrimText;
 
 namespace {
 
@@ -66,7 +66,9 @@ bool B060_人工内訳::FillNaiyou(int& rows) {
     const engine::Currency sum = rs.Cur("人工内訳合計");
     if (sum == engine::Currency()) continue;
     AddRow(*ui_->spNaiyou, rows,
-           TrimText(rs.Text("階")) + TrimText(rs.Text("補足")) + TrimText(rs.Text("内容")), sum);
+           TrimUnicodeSpaces(rs.Text("階")) + TrimUnicodeSpaces(rs.Text("補足")) +
+               TrimUnicodeSpaces(rs.Text("内容")),
+           sum);
   }
   return true;
 }
@@ -78,7 +80,7 @@ bool B060_人工内訳::Load() {
   const bool ok = row_ == kKanryouRow ? FillKanryou(rows) : FillNaiyou(rows);
   sp.SetMaxRows(rows);
   sp.SetReDraw(true);
-  if (!ok) worklog::ShowError("作業日誌テーブルの読込に失敗しました.");
+  if (!ok) worklog::ShowError(msg::TableReadFailed("作業日誌"));
   return ok;
 }
 

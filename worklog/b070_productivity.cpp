@@ -6,6 +6,7 @@
 
 #include "app/grid/grid.h"
 #include "app/widgets/dialog_habits.h"
+#include "common/messages.h"
 #include "common/services.h"
 #include "data/app_sql.h"
 #include "data/schema.h"
@@ -88,7 +89,7 @@ bool B070_職種歩掛::Load() {
   if (!floors) return true;
   engine::Recordset rs;
   if (!AppSql::SelKai(rs)) {
-    worklog::ShowError("階マスタの読込に失敗しました.");
+    worklog::ShowError(msg::MasterReadFailed("階"));
     return false;
   }
   for (; !rs.Eof(); rs.MoveNext())
@@ -126,7 +127,7 @@ void B070_職種歩掛::Search() {
   const engine::Currency manDays = AppSql::SumNinkuKai(std::to_string(棟区分_), 職種CD_, floor);
   engine::Recordset rs;
   if (!AppSql::SelSekisan(rs, 棟区分_, 工種CD_, 職種CD_)) {
-    worklog::ShowError("積算数量テーブルの読込に失敗しました.");
+    worklog::ShowError(msg::TableReadFailed("積算数量"));
     return;
   }
   if (rs.Eof()) {

@@ -5,6 +5,8 @@
 #include "app/widgets/combo_box.h"
 #include "app/widgets/dialog_habits.h"
 #include "app/widgets/number_box.h"
+#include "common/messages.h"
+#include "common/text_trim.h"
 #include "data/app_sql.h"
 #include "ui_b080_main_works.h"
 #include "worklog/daily_common.h"
@@ -13,7 +15,6 @@
 namespace korva {
 
 using worklog::ShowError;
-using worklog::TrimText;
 
 namespace {
 
@@ -82,9 +83,10 @@ bool B080_主な作業::FillWorks() {
     return false;
   }
   for (; !rs.Eof(); rs.MoveNext()) {
-    if (TrimText(rs.Text("内容")).empty()) continue;
-    const QString work = QString::fromStdString(
-        TrimText(rs.Text("階")) + TrimText(rs.Text("補足")) + TrimText(rs.Text("内容")));
+    if (TrimUnicodeSpaces(rs.Text("内容")).empty()) continue;
+    const QString work = QString::fromStdString(TrimUnicodeSpaces(rs.Text("階")) +
+                                                TrimUnicodeSpaces(rs.Text("補足")) +
+                                                TrimUnicodeSpaces(rs.Text("内容")));
     for (widgets::ComboBox* box : sagyou_)
       box->addItem(work);
   }
@@ -94,16 +96,16 @@ bool B080_主な作業::FillWorks() {
 bool B080_主な作業::ShowRow() {
   engine::Recordset rs;
   if (!AppSql::SelNisshi(rs, 棟区分_, day_, kDayInfoKousyu, kDayInfoSyokushu, false)) {
-    ShowError("作業日誌テーブルの読込に失敗しました.");
+    ShowError(msg::TableReadFailed("作業日誌"));
     return false;
   }
   exists_ = !rs.Eof();
   if (!exists_) return true;
   for (int i = 0; i < 3; ++i) {
     const std::string work = rs.Text("主な作業" + std::to_string(i + 1));
-    if (!TrimText(work).empty()) sagyou_[i]->SetText(QString::fromStdString(work));
+    if (!TrimUnicodeSpaces(work).empty()) sagyou_[i]->SetText(QString::fromStdString(work));
   }
-  ShowTenki(TrimText(rs.Text("天候")));
+  ShowTenki(TrimUnicodeSpaces(rs.Text("天候")));
   if (!rs.Field("最高気温").IsNull()) (void)ui_->imMax->SetValue(rs.Long("最高気温"));
   if (!rs.Field("最低気温").IsNull()) (void)ui_->imMin->SetValue(rs.Long("最低気温"));
   return true;
@@ -132,14 +134,14 @@ bool B080_主な作業::DataUpdate() {
   row.最高気温 = Degrees(ui_->imMax);
   row.最低気温 = Degrees(ui_->imMin);
   for (int i = 0; i < 3; ++i)
-    row.主な作業[i] = TrimText(sagyou_[i]->Text());
+    row.主な作業[i] = TrimUnicodeSpaces(sagyou_[i]->Text().toStdString());
   if (exists_) {
     if (AppSql::UpdNisshi(AppSql::NisshiMode::MainWorks, row)) return true;
-    ShowError("作業日誌テーブルの更新に失敗しました.");
+    ShowError(msg::TableUpdateFailed("作業日誌"));
     return false;
   }
   if (!AppSql::InsNisshi(row)) {
-    ShowError("作業日誌テーブルの追加に失敗しました.");
+    ShowError(msg::TableInsertFailed("作業日誌"));
     return false;
   }
   exists_ = true;

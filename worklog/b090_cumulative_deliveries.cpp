@@ -4,6 +4,7 @@
 
 #include "app/grid/grid.h"
 #include "app/widgets/dialog_habits.h"
+#include "common/messages.h"
 #include "data/app_sql.h"
 #include "ui_b090_cumulative_deliveries.h"
 #include "worklog/daily_common.h"
@@ -46,7 +47,7 @@ QPushButton* B090_搬出入累計::cmdClose() const {
 bool B090_搬出入累計::Load() {
   engine::Recordset rs;
   if (!AppSql::SumSyaryou(rs, std::to_string(棟区分_), 職種CD_, day_)) {
-    worklog::ShowError("作業日誌テーブルの読込に失敗しました.");
+    worklog::ShowError(msg::TableReadFailed("作業日誌"));
     return false;
   }
   Grid& sp = *ui_->spSyaryou;

@@ -1,6 +1,5 @@
 // Helpers shared by the daily report input and the side views of the log:
-// trimming of typed texts, the error box, the locked read-only grids and
-// their copy popup.
+// the error box, the locked read-only grids and their copy popup.
 #pragma once
 
 #include <QString>
@@ -17,11 +16,6 @@ class Grid;
 }
 
 namespace korva::worklog {
-
-// The text without leading and trailing blanks: spaces, tabs, line breaks
-// and the full-width space U+3000.
-std::string TrimText(const QString& text);
-std::string TrimText(const std::string& text);
 
 // The error box of the dialogs: error icon, application title.
 void ShowError(const std::string& text);

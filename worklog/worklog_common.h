@@ -8,12 +8,14 @@
 
 #include <string>
 
+#include "common/messages.h"
+
 namespace korva::worklog {
 
-inline constexpr const char* kReadFailed = "テーブルの読込に失敗しました.";
-inline constexpr const char* kUpdateFailed = "テーブルの更新に失敗しました.";
-inline constexpr const char* kInsertFailed = "テーブルの追加に失敗しました.";
-inline constexpr const char* kClearFailed = "テーブルのクリアに失敗しました.";
+inline constexpr const char* kReadFailed = msg::kTableReadFailed;
+inline constexpr const char* kUpdateFailed = msg::kTableUpdateFailed;
+inline constexpr const char* kInsertFailed = msg::kTableInsertFailed;
+inline constexpr const char* kClearFailed = msg::kTableClearFailed;
 
 // The error box (error icon, application title): table name and ending.
 void TableError(const std::string& table, const char* ending);

@@ -9,7 +9,7 @@ namespace korva::engine {
 
 namespace {
 
-std::string Trim(const std::string& s) {
+std::string TrimAsciiWhitespace(const std::string& s) {
   size_t b = 0, e = s.size();
   while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
     ++b;
@@ -21,7 +21,7 @@ std::string Trim(const std::string& s) {
 }  // namespace
 
 std::optional<Currency> Currency::Parse(const std::string& text) {
-  std::string s = Trim(text);
+  std::string s = TrimAsciiWhitespace(text);
   if (s.empty()) return std::nullopt;
   size_t i = 0;
   bool neg = false;
@@ -106,7 +106,7 @@ int DaysIn(int y, int m) {
 }  // namespace
 
 std::optional<Date> Date::Parse(const std::string& text) {
-  std::string s = Trim(text);
+  std::string s = TrimAsciiWhitespace(text);
   int parts[3] = {0, 0, 0};
   int idx = 0;
   int digits = 0;

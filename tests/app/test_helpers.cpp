@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/app_common.h"
+#include "common/hourglass.h"
 #include "common/sub_main.h"
 #include "data/engine/errinfo.h"
 #include "support/scripted_services.h"
@@ -139,6 +140,26 @@ TEST(SetHourglass, SwitchesTheBusyPointer) {
   EXPECT_EQ(svc.BusyDepth(), 1);
   SetHourglass(0);
   EXPECT_EQ(svc.BusyDepth(), 0);
+}
+
+// A guard released early (before a message box) leaves an outer guard's
+// busy pointer on when it goes out of scope.
+TEST(Hourglass, DoneRestoresOnceAndLeavesAnOuterGuardOn) {
+  test::ScriptedServices svc;
+  {
+    Hourglass outer;
+    {
+      Hourglass inner;
+      EXPECT_EQ(svc.BusyDepth(), 2);
+      inner.Done();
+      EXPECT_EQ(svc.BusyDepth(), 1);
+      inner.Done();
+      EXPECT_EQ(svc.BusyDepth(), 1);
+    }
+    EXPECT_EQ(svc.BusyDepth(), 1);
+  }
+  EXPECT_EQ(svc.BusyDepth(), 0);
+  EXPECT_EQ(svc.BusyOnCount(), 2);
 }
 
 }  // namespace

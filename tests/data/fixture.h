@@ -7,23 +7,11 @@
 #include "common/services.h"
 #include "data/app_sql.h"
 #include "data/schema.h"
+#include "support/log_rows.h"
 #include "support/scripted_services.h"
 #include "support/temp_dir.h"
 
 namespace korva::test {
-
-// A work-log row of one trade whose man-days all lie in entry 1.
-inline AppSql::NisshiRow LogRow(int building, const char* day, int kousyu, int syokushu,
-                                const char* ninku) {
-  AppSql::NisshiRow r;
-  r.棟区分 = building;
-  r.日付 = day;
-  r.工種CD = kousyu;
-  r.職種CD = syokushu;
-  r.人工合計 = *engine::Currency::Parse(ninku);
-  r.入力[0].人工 = r.人工合計;
-  return r;
-}
 
 class SiteTest : public ::testing::Test {
  protected:

@@ -22,6 +22,7 @@
 #include "data/app_sql.h"
 #include "data/schema.h"
 #include "instruction/c010_instruction_screen.h"
+#include "support/log_rows.h"
 #include "support/modal.h"
 #include "support/scripted_services.h"
 #include "support/temp_dir.h"
@@ -104,31 +105,11 @@ class InstructionTest : public ::testing::Test {
     NippouEntered = false;
   }
 
-  struct Entry {
-    const char* 人工;
-    const char* 階 = "";
-    const char* 補足 = "";
-    const char* 内容 = "";
-  };
+  using Entry = LogEntry;
   // A log row of building 0 on the day.
   static void Put(int kou, int syoku, const std::string& gyousya, std::vector<Entry> entries,
                   const std::string& day = kDay, int tou = 0) {
-    AppSql::NisshiRow r;
-    r.棟区分 = tou;
-    r.日付 = day;
-    r.工種CD = kou;
-    r.職種CD = syoku;
-    r.業者名 = gyousya;
-    for (size_t i = 0; i < entries.size() && i < 4; ++i) {
-      auto& e = r.入力[i];
-      e.人工 = *engine::Currency::Parse(entries[i].人工);
-      e.階 = entries[i].階;
-      e.補足 = entries[i].補足;
-      e.内容 = entries[i].内容;
-      e.表示 = 1;
-      r.人工合計 += e.人工;
-    }
-    ASSERT_TRUE(AppSql::InsNisshi(r));
+    ASSERT_TRUE(AppSql::InsNisshi(LogRowOf(tou, day, kou, syoku, gyousya, entries)));
   }
   static void Gyousya(const std::string& name, const std::string& p1, const std::string& p2 = "",
                       const std::string& p3 = "", const std::string& p4 = "") {

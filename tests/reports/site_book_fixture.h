@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "report_fixture.h"
+#include "support/log_rows.h"
 
 namespace korva::test {
 
@@ -41,13 +42,7 @@ class SiteBookTest : public ReportTest {
   // A record of the log with its man-days and machines.
   void Log(int building, const std::string& day, int kou, int syoku, const char* ninku,
            std::array<int, 4> machines = {}) {
-    AppSql::NisshiRow r;
-    r.棟区分 = building;
-    r.日付 = day;
-    r.工種CD = kou;
-    r.職種CD = syoku;
-    r.人工合計 = *engine::Currency::Parse(ninku);
-    r.入力[0].人工 = r.人工合計;
+    AppSql::NisshiRow r = LogRow(building, day, kou, syoku, ninku);
     r.特殊 = machines[0];
     r.大型 = machines[1];
     r.中型 = machines[2];
@@ -56,11 +51,7 @@ class SiteBookTest : public ReportTest {
   }
   // The day-information record of a day with its three main works.
   void MainWorks(int building, const std::string& day, std::array<std::string, 3> works) {
-    AppSql::NisshiRow r;
-    r.棟区分 = building;
-    r.日付 = day;
-    r.工種CD = 11;
-    r.職種CD = 65;
+    AppSql::NisshiRow r = LogRow(building, day, 11, 65, "0");
     r.主な作業 = works;
     ASSERT_TRUE(AppSql::InsNisshi(r));
   }

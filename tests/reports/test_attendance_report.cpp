@@ -150,6 +150,26 @@ TEST_F(AttendanceReport, CodesBeyondNinetyNineReachTheirItems) {
   EXPECT_TRUE(b(3, 1).IsNull());      // not item 2, as characters 2-3 would read it
 }
 
+// The trade-to-row table is the one every mapped report reads: a code with
+// blanks around it reaches its item, and an unreadable trade master is
+// named as the master, as in the other mapped reports.
+TEST_F(AttendanceReport, ReadsTradesThroughTheSharedTable) {
+  Map(1, 1, " C9 ");
+  ASSERT_TRUE(AppSql::InsNisshi(LogRow(1, "2025/03/03", 1, 1, "2")));
+  ASSERT_EQ(帳票_出面報告書::OutputReport(kFrom, kTo, Tou{1, "A棟"}, options),
+            reports::RunResult::Done);
+  EXPECT_EQ(Sheet()(8, 5).AsReal(), 2.0);
+
+  services.ClearMessages();
+  MasterDb.Close();
+  EXPECT_EQ(帳票_出面報告書::OutputReport(kFrom, kTo, Tou{1, "A棟"}, options),
+            reports::RunResult::Failed);
+  ASSERT_EQ(services.Texts().size(), 1u);
+  EXPECT_EQ(services.Texts()[0].rfind("職種マスタの読込に失敗しました.", 0), 0u)
+      << services.Texts()[0];
+  EXPECT_EQ(services.BusyDepth(), 0);
+}
+
 TEST_F(AttendanceReport, RefusalsLeaveNothingOpenedAndTheSourceIntact) {
   Seed();
   struct Case {

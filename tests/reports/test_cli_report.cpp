@@ -4,21 +4,27 @@
 
 namespace korva::test {
 
-TEST_F(CliReport, UsageErrorsExitTwo) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"report"},
-      {"report", "attendance"},
-      {"report", "worklog", "--day", "2025/02/30"},
-      {"report", "worklog", "--day"},
-      {"report", "instruction", "--day", "2025/03/01"},
-      {"report", "worklog", "--cover"},
-      {"report", "worklog", "--from", "2025/03/01", "--to", "2025/03/31"},
-      {"report", "worklog", "--building", "256"},
-      {"report", "worklog", "--building", "-1"},
+TEST_F(CliReport, UsageErrorsExitTwoAndSayWhy) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"report"}, "no report kind given"},
+      {{"report", "attendance"}, "attendance needs --from yyyy/mm/dd and --to yyyy/mm/dd"},
+      {{"report", "worklog", "--day", "2025/02/30"}, "--day needs a day yyyy/mm/dd"},
+      {{"report", "worklog", "--day"}, "--day needs a day yyyy/mm/dd"},
+      {{"report", "instruction", "--day", "2025/03/01"}, "unknown option '--day' for instruction"},
+      {{"report", "worklog", "--cover"}, "unknown option '--cover' for worklog"},
+      {{"report", "worklog", "--from", "2025/03/01", "--to", "2025/03/31"},
+       "worklog takes no period (--from, --to)"},
+      {{"report", "worklog", "--building", "256"}, "--building needs a number from 0 to 255"},
+      {{"report", "worklog", "--building", "-1"}, "--building needs a number from 0 to 255"},
+      {{"report", "worklog", "--product", ""}, "--product needs a folder"},
+      {{"report", "instruction", "--pdf", "--out"}, "--out needs a file"},
+      {{"report", "attendance", "--from", "2025/03/01", "--to", "2025/3/31"},
+       "--to needs a day yyyy/mm/dd"},
   };
-  for (const auto& args : cases) {
-    EXPECT_EQ(Cli(args), 2) << args.back();
-    EXPECT_NE(err.find("usage:"), std::string::npos) << args.back();
+  for (const auto& [args, why] : cases) {
+    EXPECT_EQ(Cli(args), 2) << why;
+    EXPECT_NE(err.find("korva-cli report: " + why + "\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("usage:"), std::string::npos) << why;
   }
 }
 

@@ -46,20 +46,23 @@ class CliSiteReport : public SiteBookTest {
 
 }  // namespace
 
-TEST_F(CliSiteReport, UsageErrorsExitTwo) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"construction"},
-      {"construction", "--from", "2025/03/01"},
-      {"free-form", "--from", "2025/03/31", "--to", "2025/03/01"},
-      {"free-form", "--from", "2025/03/01", "--to", "2025/03/32"},
-      {"construction", "--from", "2025/03/01", "--to", "2025/03/31", "--file", "x.xlsx"},
-      {"completion", "--from", "2025/03/01"},
-      {"completion", "--building", "1"},
-      {"completion", "--file"},
+TEST_F(CliSiteReport, UsageErrorsExitTwoAndSayWhy) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"construction"}, "construction needs --from and --to"},
+      {{"construction", "--from", "2025/03/01"}, "construction needs --from and --to"},
+      {{"free-form", "--from", "2025/03/31", "--to", "2025/03/01"}, "--from is after --to"},
+      {{"free-form", "--from", "2025/03/01", "--to", "2025/03/32"}, "--to needs a day yyyy/mm/dd"},
+      {{"construction", "--from", "2025/03/01", "--to", "2025/03/31", "--file", "x.xlsx"},
+       "unknown option '--file' for construction"},
+      {{"completion", "--from", "2025/03/01"}, "unknown option '--from' for completion"},
+      {{"completion", "--building", "1"}, "unknown option '--building' for completion"},
+      {{"completion", "--file"}, "--file needs a workbook"},
+      {{"free-form", "--building", "x"}, "--building needs a number from 0 to 255"},
   };
-  for (const auto& args : cases) {
-    EXPECT_EQ(Cli(args), 2) << args.back();
-    EXPECT_NE(err.find("usage:"), std::string::npos) << args.back();
+  for (const auto& [args, why] : cases) {
+    EXPECT_EQ(Cli(args), 2) << why;
+    EXPECT_NE(err.find("korva-cli report: " + why + "\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("usage:"), std::string::npos) << why;
   }
 }
 

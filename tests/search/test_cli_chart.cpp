@@ -65,6 +65,11 @@ TEST(CliChart, DrawsTheDemoSiteAsPngAndPdfWithoutADisplay) {
       {"--trades 4:10 --out x.png", 2, "--trades goes with --by trade"},
       {"--unit day --from 2020/01/01 --out x.png", 2, "週または月"},
       {"--building 7 --out x.png", 1, "棟区分 7 はこの作業所にありません."},
+      {"--unit year --out x.png", 2, "korva-cli chart: --unit needs day, week or month\n"},
+      {"--by trade --trades 4 --out x.png", 2,
+       "korva-cli chart: --trades needs pairs 工種CD:職種CD joined by commas\n"},
+      {"--out x.png --cover", 2, "korva-cli chart: unknown option '--cover'\n"},
+      {"--out ''", 2, "korva-cli chart: --out needs a file\n"},
   };
   for (const Wrong& w : wrongs) {
     SCOPED_TRACE(w.args);

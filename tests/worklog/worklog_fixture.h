@@ -22,6 +22,7 @@
 #include "app/widgets/number_box.h"
 #include "data/app_sql.h"
 #include "data/schema.h"
+#include "support/log_rows.h"
 #include "support/modal.h"
 #include "support/scripted_services.h"
 #include "support/temp_dir.h"
@@ -65,14 +66,7 @@ class WorkLogTest : public ::testing::Test {
 
   static AppSql::NisshiRow Row(const std::string& day, int kou, int syoku, const char* ninku,
                                const std::string& gyousya = "") {
-    AppSql::NisshiRow r;
-    r.棟区分 = 0;
-    r.日付 = day;
-    r.工種CD = kou;
-    r.職種CD = syoku;
-    r.業者名 = gyousya;
-    r.人工合計 = *engine::Currency::Parse(ninku);
-    r.入力[0].人工 = r.人工合計;
+    AppSql::NisshiRow r = LogRow(0, day, kou, syoku, ninku, gyousya);
     r.入力[0].表示 = 1;
     return r;
   }
