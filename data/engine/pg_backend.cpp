@@ -567,6 +567,9 @@ std::vector<std::string> Backend::PrimaryKey(const std::string& table) {
     return key;
   for (const auto& r : rs.rows_)
     key.push_back(r[0].AsText());
+  // A table keyed by its row identity alone has no key of its own, as on
+  // the file engine.
+  if (key.size() == 1 && key[0] == "rid") key.clear();
   return key;
 }
 

@@ -23,7 +23,8 @@ bool WordAt(const std::string& s, size_t i, const char* word) {
   return i + n == s.size() || !IdentChar(s[i + n]);
 }
 
-// End (one past) of a quoted text or comment starting at i; i when none starts there.
+// End (one past) of a quoted text or comment starting at i; i when none
+// starts there.
 size_t SkipQuoted(const std::string& s, size_t i) {
   char c = s[i];
   if (c == '\'' || c == '"') {
@@ -39,6 +40,19 @@ size_t SkipQuoted(const std::string& s, size_t i) {
       ++j;
     }
     return s.size();
+  }
+  if (c == '$' && (i == 0 || !IdentChar(s[i - 1]))) {
+    // A dollar-quoted text: $$…$$ or $tag$…$tag$ (not a $1 placeholder).
+    size_t j = i + 1;
+    while (j < s.size() && s[j] != '$' &&
+           (IdentChar(s[j]) && !(j == i + 1 && std::isdigit(static_cast<unsigned char>(s[j])))))
+      ++j;
+    if (j < s.size() && s[j] == '$') {
+      std::string tag = s.substr(i, j - i + 1);
+      size_t e = s.find(tag, j + 1);
+      return e == std::string::npos ? s.size() : e + tag.size();
+    }
+    return i;
   }
   if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
     size_t j = s.find('\n', i);
