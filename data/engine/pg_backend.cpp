@@ -278,7 +278,12 @@ PGresult* Backend::RunPlain(const std::string& sql, const std::vector<Value>& pa
 }
 
 PGresult* Backend::Run(const std::string& sql, const std::vector<Value>& params) {
+  static const std::string kControl[] = {"BEGIN",     "COMMIT",  "ROLLBACK", "END",
+                                         "SAVEPOINT", "RELEASE", "START"};
   if (!InTransaction()) return RunPlain(sql, params);
+  const std::string word = FirstWord(sql);
+  for (const auto& w : kControl)
+    if (word == w) return RunPlain(sql, params);
   // A failed statement would end the whole transaction on the server; the
   // file engine undoes only the statement, so each one gets a savepoint.
   PQclear(PQexec(conn_, "SAVEPOINT korva_statement"));

@@ -361,6 +361,11 @@ TEST_P(EngineTest, TransactionsCommitAndRollBackAcrossHandles) {
   EXPECT_FALSE(master.Execute("INSERT INTO 無い表 VALUES (1)"));
   ASSERT_TRUE(master.Execute("INSERT INTO 補足 VALUES ('w')"));
   ASSERT_TRUE(ws.CommitTrans());
+  // Transaction statements given as text work as on the file engine.
+  ASSERT_TRUE(db.Execute("BEGIN"));
+  ASSERT_TRUE(db.Execute("INSERT INTO 業者 (業者名) VALUES ('u')"));
+  ASSERT_TRUE(db.Execute("ROLLBACK"));
+  EXPECT_FALSE(db.InTransaction());
   EXPECT_EQ(Query("SELECT count(*) FROM 業者").AsLong(), 0);
   Value b;
   ASSERT_TRUE(master.QueryValue(b, "SELECT count(*) FROM 補足"));
