@@ -543,6 +543,16 @@ TEST_F(ServerSite, FailuresCarryTheServersStateAndLockWaitsEnd) {
   EXPECT_TRUE(IsLockError(korva::Err()));
   ASSERT_TRUE(other.Rollback());
   ASSERT_TRUE(db.Execute("UPDATE 業者 SET 業者名='d' WHERE [ID]=1"));
+  // A row changed since a repeatable-read snapshot: a serialization failure.
+  ASSERT_TRUE(other.Execute("BEGIN ISOLATION LEVEL REPEATABLE READ"));
+  Value seen;
+  ASSERT_TRUE(other.QueryValue(seen, "SELECT 業者名 FROM 業者 WHERE [ID]=1"));
+  ASSERT_TRUE(db.Execute("UPDATE 業者 SET 業者名='e' WHERE [ID]=1"));
+  korva::ClearErr();
+  EXPECT_FALSE(other.Execute("UPDATE 業者 SET 業者名='f' WHERE [ID]=1"));
+  EXPECT_EQ(SqlState(korva::Err()), "40001");
+  EXPECT_TRUE(IsLockError(korva::Err()));
+  ASSERT_TRUE(other.Rollback());
   // The file engine's numbers are not read as server states.
   EXPECT_EQ(SqlState(korva::ErrInfo{5, "busy", kEngineSource}), "");
 }
