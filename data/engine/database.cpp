@@ -9,6 +9,7 @@
 
 #include "data/engine/errinfo.h"
 #include "data/engine/names.h"
+#include "data/engine/pg_backend.h"
 
 namespace korva::engine {
 
@@ -139,6 +140,20 @@ void LastFinal(sqlite3_context* ctx) {
   sqlite3_value_free(s->day);
 }
 
+std::string PercentDecode(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+      out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
 bool IsRegularReadableFile(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return false;
@@ -153,6 +168,8 @@ uint64_t NextGeneration() {
 
 }  // namespace
 
+Database::Database() = default;
+
 Database::~Database() {
   Close();
 }
@@ -166,6 +183,29 @@ bool Database::Fail(const std::string& what) {
 
 bool Database::Open(const std::string& path, bool readOnly) {
   Close();
+  if (path.rfind("postgresql://", 0) == 0 || path.rfind("postgres://", 0) == 0) {
+    // The schema is the engine's parameter; libpq would refuse it.
+    std::string uri = path, schema = "public";
+    size_t q = uri.find('?');
+    if (q != std::string::npos) {
+      std::string rest, query = uri.substr(q + 1);
+      uri.erase(q);
+      size_t b = 0;
+      while (b <= query.size()) {
+        size_t e = query.find('&', b);
+        if (e == std::string::npos) e = query.size();
+        std::string part = query.substr(b, e - b);
+        if (part.rfind("schema=", 0) == 0) {
+          schema = PercentDecode(part.substr(7));
+        } else if (!part.empty()) {
+          rest += (rest.empty() ? "?" : "&") + part;
+        }
+        b = e + 1;
+      }
+      uri += rest;
+    }
+    return OpenServer(uri, schema, readOnly);
+  }
   if (!IsRegularReadableFile(path)) {
     SetErr(SQLITE_CANTOPEN, "ファイルが見つかりません: " + path, kEngineSource);
     return false;
@@ -192,6 +232,35 @@ bool Database::Open(const std::string& path, bool readOnly) {
   }
   generation_ = NextGeneration();
   return true;
+}
+
+bool Database::OpenServer(const std::string& conninfo, const std::string& schema, bool readOnly) {
+  Close();
+  auto backend = std::make_unique<pg::Backend>();
+  if (!backend->Open(conninfo, schema, readOnly)) return false;
+  pg_ = std::move(backend);
+  path_ = pg_->Display();
+  generation_ = NextGeneration();
+  return true;
+}
+
+bool Database::EnsureLastAggregate() {
+  // The file engine has Last built in.
+  if (!pg_) return db_ != nullptr || Fail("");
+  return pg_->EnsureLastAggregate();
+}
+
+bool Database::SetApplicationName(const std::string& name) {
+  if (!pg_) return true;
+  return pg_->SetApplicationName(name);
+}
+
+bool Database::InsertRow(const std::string& table, const std::vector<std::string>& columns,
+                         const std::vector<Value>& values,
+                         const std::vector<std::string>& idColumns, std::vector<Value>& ids,
+                         std::vector<std::pair<std::string, Value>>& row) {
+  if (!pg_) return Fail("");
+  return pg_->InsertRow(table, columns, values, idColumns, ids, row);
 }
 
 bool Database::Create(const std::string& path) {
@@ -243,13 +312,20 @@ bool Database::Configure() {
 }
 
 void Database::SetBusyTimeout(int milliseconds) {
+  if (pg_) pg_->SetLockTimeout(milliseconds);
   if (db_ != nullptr) sqlite3_busy_timeout(db_, milliseconds);
 }
 
 bool IsLockError(const ErrInfo& e) {
   if (e.source != kEngineSource) return false;
+  if (std::string state = pg::StateText(e); !state.empty())
+    return state == "55P03" || state == "40001" || state == "40P01";
   int primary = static_cast<int>(e.number & 0xff);
   return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+std::string SqlState(const ErrInfo& e) {
+  return pg::StateText(e);
 }
 
 void Database::FinalizeAll() {
@@ -262,6 +338,7 @@ void Database::Close() {
   FinalizeAll();
   if (db_ != nullptr) sqlite3_close_v2(db_);
   db_ = nullptr;
+  pg_.reset();
   path_.clear();
   generation_ = NextGeneration();
 }
@@ -271,6 +348,7 @@ void Database::Swap(Database& other) noexcept {
   std::swap(path_, other.path_);
   std::swap(cache_, other.cache_);
   std::swap(generation_, other.generation_);
+  std::swap(pg_, other.pg_);
 }
 
 sqlite3_stmt* Database::Prepare(const std::string& rawSql) {
@@ -358,6 +436,7 @@ bool Database::Bind(sqlite3_stmt* st, const std::vector<Value>& params) {
 }
 
 bool Database::Execute(const std::string& sql, const std::vector<Value>& params, int64_t* changes) {
+  if (pg_) return pg_->Execute(sql, params, changes);
   sqlite3_stmt* st = Prepare(sql);
   if (st == nullptr || !Bind(st, params)) return false;
   int rc;
@@ -375,6 +454,23 @@ bool Database::OpenRecordset(Recordset& rs, const std::string& sqlIn,
   rs.Close();
   std::string sql = sqlIn;
   bool updatable = !options.updatableTable.empty();
+  if (pg_) {
+    size_t start = sql.find_first_not_of(" \t\r\n");
+    if (updatable && (start == std::string::npos || Upper(sql.substr(start, 7)) != "SELECT ")) {
+      SetErr(SQLITE_MISUSE, "更新可能な結果は SELECT 文からのみ開けます", kEngineSource);
+      return false;
+    }
+    bool ok = updatable ? pg_->OpenUpdatable(rs, sql, params, options)
+                        : pg_->Query(rs, sql, params, options, 0);
+    if (!ok) {
+      rs.Close();
+      return false;
+    }
+    rs.db_ = this;
+    rs.open_ = true;
+    rs.table_ = options.updatableTable;
+    return true;
+  }
   if (updatable) {
     size_t p = 0;
     while (p < sql.size() && std::isspace(static_cast<unsigned char>(sql[p])))
@@ -404,7 +500,7 @@ bool Database::OpenRecordset(Recordset& rs, const std::string& sqlIn,
     for (int i = first; i < n; ++i)
       row.push_back(ReadColumn(st, i, kinds[i]));
     rs.rows_.push_back(std::move(row));
-    if (updatable) rs.rowids_.push_back(sqlite3_column_int64(st, 0));
+    if (updatable) rs.ids_.push_back({Value(static_cast<long long>(sqlite3_column_int64(st, 0)))});
   }
   sqlite3_reset(st);
   if (rc != SQLITE_DONE) {
@@ -415,6 +511,7 @@ bool Database::OpenRecordset(Recordset& rs, const std::string& sqlIn,
   rs.db_ = this;
   rs.open_ = true;
   rs.table_ = options.updatableTable;
+  if (updatable) rs.idCols_ = {"rowid"};
   return true;
 }
 
@@ -429,6 +526,7 @@ bool Database::OpenTable(Recordset& rs, const std::string& table) {
 bool Database::QueryValue(Value& out, const std::string& sql, const std::vector<Value>& params,
                           Value::Kind kind) {
   out = Value();
+  if (pg_) return pg_->QueryValue(out, sql, params, kind);
   sqlite3_stmt* st = Prepare(sql);
   if (st == nullptr || !Bind(st, params)) return false;
   int rc = sqlite3_step(st);
@@ -443,18 +541,21 @@ bool Database::QueryValue(Value& out, const std::string& sql, const std::vector<
 }
 
 bool Database::BeginTrans() {
+  if (pg_) return pg_->Begin();
   if (db_ == nullptr) return Fail("");
   if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return Fail("BEGIN");
   return true;
 }
 
 bool Database::CommitTrans() {
+  if (pg_) return pg_->Commit();
   if (db_ == nullptr) return Fail("");
   if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return Fail("COMMIT");
   return true;
 }
 
 bool Database::Rollback() {
+  if (pg_) return pg_->Rollback();
   if (db_ == nullptr) return Fail("");
   if (sqlite3_get_autocommit(db_)) return true;
   if (sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -463,10 +564,17 @@ bool Database::Rollback() {
 }
 
 bool Database::InTransaction() const {
+  if (pg_) return pg_->InTransaction();
   return db_ != nullptr && !sqlite3_get_autocommit(db_);
 }
 
 int Database::FieldCount(const std::string& table) {
+  if (pg_) {
+    if (!TableExists(table)) return -1;
+    bool ok = false;
+    auto names = pg_->FieldNames(table, &ok);
+    return ok ? static_cast<int>(names.size()) : -1;
+  }
   Value v;
   if (!TableExists(table)) return -1;
   if (!QueryValue(v, "SELECT count(*) FROM pragma_table_info(?)", {Value(table)})) return -1;
@@ -474,6 +582,7 @@ int Database::FieldCount(const std::string& table) {
 }
 
 std::vector<std::string> Database::FieldNames(const std::string& table) {
+  if (pg_) return pg_->FieldNames(table);
   Recordset rs;
   std::vector<std::string> names;
   if (!OpenRecordset(rs, "SELECT name FROM pragma_table_info(?) ORDER BY cid", {Value(table)}))
@@ -484,11 +593,13 @@ std::vector<std::string> Database::FieldNames(const std::string& table) {
 }
 
 bool Database::AppendTextField(const std::string& table, const std::string& name, int size) {
+  if (pg_) return pg_->AppendTextField(table, name, size);
   return Execute("ALTER TABLE " + QuoteName(table) + " ADD COLUMN " +
                  QuoteName(NormalizeName(name)) + " TEXT(" + std::to_string(size) + ")");
 }
 
 bool Database::TableExists(const std::string& table) {
+  if (pg_) return pg_->TableExists(table);
   Value v;
   if (!QueryValue(v, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?",
                   {Value(table)}))
@@ -497,6 +608,7 @@ bool Database::TableExists(const std::string& table) {
 }
 
 std::vector<std::string> Database::PrimaryKey(const std::string& table) {
+  if (pg_) return pg_->PrimaryKey(table);
   Recordset rs;
   std::vector<std::string> key;
   if (!OpenRecordset(rs, "SELECT name FROM pragma_table_info(?) WHERE pk>0 ORDER BY pk",
@@ -508,10 +620,12 @@ std::vector<std::string> Database::PrimaryKey(const std::string& table) {
 }
 
 int64_t Database::LastInsertRowId() const {
+  if (pg_) return pg_->LastInsertRowId();
   return db_ ? sqlite3_last_insert_rowid(db_) : 0;
 }
 
 int64_t Database::TotalChanges() const {
+  if (pg_) return pg_->TotalChanges();
   return db_ ? sqlite3_total_changes64(db_) : 0;
 }
 

@@ -1,6 +1,8 @@
 // The engine layer: a database file opened shared for reading and writing,
 // statements with bound values, recordsets, transactions and the table
-// definition operations of the trades upgrade. Built on the SQLite C API.
+// definition operations of the trades upgrade. Built on the SQLite C API;
+// a site on a PostgreSQL server is opened through libpq (pg_backend.h) and
+// offers the same operations.
 #pragma once
 
 #include <map>
@@ -17,6 +19,10 @@ struct sqlite3_stmt;
 
 namespace korva::engine {
 
+namespace pg {
+class Backend;
+}
+
 struct RecordsetOptions {
   // Table whose rows the recordset edits (Edit/AddNew/Update); empty for a
   // read-only result.
@@ -29,7 +35,7 @@ struct RecordsetOptions {
 
 class Database {
  public:
-  Database() = default;
+  Database();
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
@@ -39,17 +45,34 @@ class Database {
   // folder, an unreadable file or a file that is not a database; nothing is
   // created then. `readOnly` opens it for reading only, whatever the file's
   // permissions.
+  // A text starting with "postgresql://" or "postgres://" opens a server
+  // site instead (OpenServer); its optional query parameter schema=NAME names
+  // the site's schema ("public" when absent).
   [[nodiscard]] bool Open(const std::string& path, bool readOnly = false);
+  // Opens a site on a PostgreSQL server: `conninfo` is a libpq connection
+  // text ("host=… dbname=…" or a postgresql:// URI; a password belongs in
+  // ~/.pgpass, never here), `schema` the site's schema, which must exist.
+  [[nodiscard]] bool OpenServer(const std::string& conninfo, const std::string& schema,
+                                bool readOnly = false);
+  bool IsServer() const { return pg_ != nullptr; }
+  // Server sites: creates the schema's `last` aggregate behind Last(…) when
+  // it is missing.
+  [[nodiscard]] bool EnsureLastAggregate();
+  // Server sites: the name the server shows for this session (printable
+  // ASCII only; other characters are dropped).
+  [[nodiscard]] bool SetApplicationName(const std::string& name);
   // Creates a new, empty database file (tools only). Fails if it exists.
   [[nodiscard]] bool Create(const std::string& path);
   void Close();
   // Exchanges the open files of two databases (a new file replaces an old
   // one only once it has opened).
   void Swap(Database& other) noexcept;
-  bool IsOpen() const { return db_ != nullptr; }
+  bool IsOpen() const { return db_ != nullptr || pg_ != nullptr; }
   // How long a statement waits for a lock held by another program before it
   // fails (kBusyTimeoutMs once open).
   void SetBusyTimeout(int milliseconds);
+  // The file's path; for a server site "postgresql://user@host:port/db?schema=…"
+  // (never a password), which Open takes again.
   const std::string& Path() const { return path_; }
 
   // Runs one INSERT, UPDATE, DELETE or schema statement with bound values.
@@ -84,6 +107,7 @@ class Database {
   // Primary key columns of a table, in key order.
   std::vector<std::string> PrimaryKey(const std::string& table);
 
+  // The file engine's handle (tests); nullptr for a server site.
   sqlite3* Handle() const { return db_; }
   int64_t LastInsertRowId() const;
   // Rows changed by this connection since it opened (any INSERT, UPDATE or
@@ -97,6 +121,9 @@ class Database {
 
  private:
   friend class Recordset;
+  bool InsertRow(const std::string& table, const std::vector<std::string>& columns,
+                 const std::vector<Value>& values, const std::vector<std::string>& idColumns,
+                 std::vector<Value>& ids, std::vector<std::pair<std::string, Value>>& row);
   sqlite3_stmt* Prepare(const std::string& sql);
   bool Bind(sqlite3_stmt* st, const std::vector<Value>& params);
   bool Fail(const std::string& what);
@@ -107,6 +134,7 @@ class Database {
   std::string path_;
   uint64_t generation_ = 0;
   std::map<std::string, sqlite3_stmt*> cache_;
+  std::unique_ptr<pg::Backend> pg_;
 };
 
 // The workspace in which both files are opened; its transaction spans every
@@ -138,8 +166,12 @@ inline constexpr int kBusyTimeoutMs = 10000;
 inline constexpr int kOpenBusyTimeoutMs = 1500;
 
 // True when a recorded failure is the engine's report that the file is
-// locked by another connection (busy or locked).
+// locked by another connection (busy or locked), or on a server a lock
+// timeout, a serialization failure or a deadlock (55P03, 40001, 40P01).
 bool IsLockError(const ErrInfo& e);
+
+// The SQLSTATE of a failure recorded by a server site ("" for others).
+std::string SqlState(const ErrInfo& e);
 
 // The source name recorded with engine failures.
 inline constexpr const char* kEngineSource = "Korva.Engine";

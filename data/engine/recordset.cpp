@@ -133,8 +133,34 @@ bool Recordset::Update() {
       CancelUpdate();
       return true;
     }
-    sql = "UPDATE " + QuoteName(table_) + " SET " + set + " WHERE rowid=?";
-    params.push_back(Value(static_cast<long long>(rowids_[pos_])));
+    std::string where;
+    for (size_t k = 0; k < idCols_.size(); ++k) {
+      where += (where.empty() ? "" : " AND ") +
+               (db_->IsServer() ? QuoteName(idCols_[k]) : idCols_[k]) + "=?";
+      params.push_back(ids_[pos_][k]);
+    }
+    sql = "UPDATE " + QuoteName(table_) + " SET " + set + " WHERE " + where;
+  } else if (db_->IsServer()) {
+    // The server hands back the stored row (identity and defaults) at once.
+    std::vector<std::string> cols;
+    std::vector<Value> values;
+    for (size_t i = 0; i < names_.size(); ++i) {
+      if (!dirty_[i]) continue;
+      cols.push_back(names_[i]);
+      values.push_back(buffer_[i]);
+    }
+    std::vector<Value> id;
+    std::vector<std::pair<std::string, Value>> stored;
+    if (!db_->InsertRow(table_, cols, values, idCols_, id, stored)) return false;
+    std::vector<Value> row = buffer_;
+    for (const auto& [name, v] : stored) {
+      int j = FieldIndex(name);
+      if (j >= 0) row[j] = v;
+    }
+    rows_.push_back(std::move(row));
+    ids_.push_back(std::move(id));
+    CancelUpdate();
+    return true;
   } else {
     std::string cols, marks;
     for (size_t i = 0; i < names_.size(); ++i) {
@@ -150,6 +176,11 @@ bool Recordset::Update() {
   if (!db_->Execute(sql, params)) return false;  // the edit stays open
   if (editMode_ == EditMode::Edit) {
     rows_[pos_] = buffer_;
+    // A changed key column names the row from now on.
+    for (size_t k = 0; k < idCols_.size(); ++k) {
+      int j = FieldIndex(idCols_[k]);
+      if (j >= 0 && dirty_[j]) ids_[pos_][k] = buffer_[j];
+    }
   } else {
     int64_t rid = db_->LastInsertRowId();
     std::vector<Value> row = buffer_;
@@ -163,7 +194,7 @@ bool Recordset::Update() {
       }
     }
     rows_.push_back(std::move(row));
-    rowids_.push_back(rid);
+    ids_.push_back({Value(static_cast<long long>(rid))});
   }
   CancelUpdate();
   return true;
@@ -215,7 +246,8 @@ void Recordset::Close() {
   table_.clear();
   names_.clear();
   rows_.clear();
-  rowids_.clear();
+  idCols_.clear();
+  ids_.clear();
   key_.clear();
   pos_ = 0;
   noMatch_ = false;

@@ -15,6 +15,9 @@
 namespace korva::engine {
 
 class Database;
+namespace pg {
+class Backend;
+}
 
 class Recordset {
  public:
@@ -73,6 +76,7 @@ class Recordset {
 
  private:
   friend class Database;
+  friend class pg::Backend;
   enum class EditMode { None, Edit, AddNew };
 
   Database* db_ = nullptr;
@@ -80,7 +84,10 @@ class Recordset {
   std::string table_;
   std::vector<std::string> names_;  // visible columns
   std::vector<std::vector<Value>> rows_;
-  std::vector<int64_t> rowids_;  // when updatable
+  // When updatable: the columns naming a row (the file engine's rowid, or
+  // on a server the table's rid or primary key) and each row's values of them.
+  std::vector<std::string> idCols_;
+  std::vector<std::vector<Value>> ids_;
   std::vector<std::string> key_;
   size_t pos_ = 0;
   bool noMatch_ = false;
