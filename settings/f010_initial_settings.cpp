@@ -29,7 +29,7 @@
 #include "common/sub_main.h"
 #include "common/text_trim.h"
 #include "data/app_state.h"
-#include "data/syokushu_upgrade.h"
+#include "data/start_up.h"
 #include "settings/f010_common.h"
 #include "ui_f010_initial_settings.h"
 
@@ -386,7 +386,7 @@ bool F010_初期設定::LoadData() {
 
   // Trades, read after the upgrade so that the report cells an older master
   // kept on its format lines are there.
-  if (GetSyokushuFieldCount() == 3) UpgradeSyokushu();
+  CheckSyokushuUpgrade();
   if (!AppSql::SelSyokushu(rs, 0, 0)) {
     Error(msg::TableReadFailed("職種"));
     return false;
