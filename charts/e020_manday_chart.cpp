@@ -16,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "app/screen_texts.h"
 #include "app/widgets/date_box.h"
 #include "app/widgets/dialog_habits.h"
 #include "charts/manday_chart.h"
@@ -24,11 +25,10 @@
 #include "data/app_sql.h"
 #include "data/app_sql_search.h"
 #include "ui_e020_manday_chart.h"
-#include "worklog/daily_common.h"
 
 namespace korva {
 
-using worklog::TrimText;
+using screen::TrimText;
 
 namespace {
 
@@ -121,7 +121,7 @@ int E020_人工グラフ::Display(QWidget* parent, int 棟区分, const std::str
 bool E020_人工グラフ::Load(int 棟区分, const std::string& day) {
   engine::Recordset settings;
   if (!AppSql::SelSyokiSettei(settings) || settings.Eof()) {
-    worklog::ShowError("初期設定テーブルの読込に失敗しました.");
+    screen::ShowError("初期設定テーブルの読込に失敗しました.");
     return false;
   }
   site_ = TrimText(settings.Text("工事名称"));
@@ -132,7 +132,7 @@ bool E020_人工グラフ::Load(int 棟区分, const std::string& day) {
   if (perBuilding) {
     engine::Recordset rs;
     if (!AppSql::SelTou(rs)) {
-      worklog::ShowError("棟名テーブルの読込に失敗しました.");
+      screen::ShowError("棟名テーブルの読込に失敗しました.");
       return false;
     }
     for (; !rs.Eof(); rs.MoveNext()) {
@@ -148,7 +148,7 @@ bool E020_人工グラフ::Load(int 棟区分, const std::string& day) {
 
   engine::Recordset trades;
   if (!AppSql::SelSyokushu(trades, 0, 0)) {
-    worklog::ShowError("職種マスタの読込に失敗しました.");
+    screen::ShowError("職種マスタの読込に失敗しました.");
     return false;
   }
   ui_->lstSyokushu->clear();
@@ -163,7 +163,7 @@ bool E020_人工グラフ::Load(int 棟区分, const std::string& day) {
 
   std::string first, last;
   if (!AppSql::SelNisshiSpan(touCodes_[ui_->cmbTou->currentIndex()], first, last)) {
-    worklog::ShowError("作業日誌テーブルの読込に失敗しました.");
+    screen::ShowError("作業日誌テーブルの読込に失敗しました.");
     return false;
   }
   const std::string to = day.empty() ? last : day;
@@ -249,7 +249,7 @@ bool E020_人工グラフ::Draw() {
       Refuse(charts::FaultText(fault), ui_->optMonth);
       return false;
     default:
-      worklog::ShowError(charts::FaultText(fault));
+      screen::ShowError(charts::FaultText(fault));
       return false;
   }
   figures_ = std::move(figures);
@@ -327,7 +327,7 @@ bool E020_人工グラフ::Export(bool pdf) {
   const int i = ui_->cmbTou->currentIndex();
   const std::string 棟名 = i > 0 ? ui_->cmbTou->currentText().toStdString() : std::string();
   if (!charts::SaveChart(figures_, charts::ChartTitle(site_, 棟名, figures_), path)) {
-    worklog::ShowError("ファイルの書込に失敗しました.\n" + path);
+    screen::ShowError("ファイルの書込に失敗しました.\n" + path);
     return false;
   }
   (void)Svc().ShellOpen(path);

@@ -7,10 +7,10 @@
 #include <cctype>
 
 #include "app/grid/grid.h"
+#include "app/screen_texts.h"
 #include "common/services.h"
 #include "data/app_sql.h"
 #include "instruction/c010_instruction_screen.h"
-#include "worklog/daily_common.h"
 
 namespace korva {
 
@@ -42,7 +42,7 @@ void C010_作業指示書::PickCombo(int col, int row) {
     const int item = sp_->ComboCurSel();
     sp_->SetText(kColTantouNo, row, item >= 0 ? QString::number(item + 1) : QString());
   } else if (col == kColHinsitu) {
-    const long id = AppSql::SelHinsituID(worklog::TrimText(Cell(col, row)));
+    const long id = AppSql::SelHinsituID(screen::TrimText(Cell(col, row)));
     sp_->SetText(kColHinsituID, row, id != 0 ? QString::number(id) : QString());
   }
 }
@@ -55,11 +55,11 @@ void C010_作業指示書::SpWork_Change(int col, int row) {
   const int top = BlockTop(k);
   // Typed texts are kept trimmed, as they are stored.
   if (col == kColGyousya || col == kColHinsitu || col == kColAnzen) {
-    const QString trimmed = QString::fromStdString(worklog::TrimText(Cell(col, row)));
+    const QString trimmed = QString::fromStdString(screen::TrimText(Cell(col, row)));
     if (trimmed != Cell(col, row)) sp_->SetText(col, row, trimmed);
   }
   if (col == kColGyousya && row == top + 4) {
-    LearnTantou(row, worklog::TrimText(Cell(kColGyousya, top + 2)));
+    LearnTantou(row, screen::TrimText(Cell(kColGyousya, top + 2)));
   } else if (col == kColHinsitu) {
     LearnHinsitu(row);
   } else if (col == kColAnzen) {
@@ -76,8 +76,8 @@ bool C010_作業指示書::SaveBlock(int k) {
   row.工種CD = b.工種CD;
   row.職種CD = b.職種CD;
   row.行番 = 0;
-  row.業者名 = worklog::TrimText(Cell(kColGyousya, top + 2));
-  row.責任者 = worklog::TrimText(Cell(kColGyousya, top + 4));
+  row.業者名 = screen::TrimText(Cell(kColGyousya, top + 2));
+  row.責任者 = screen::TrimText(Cell(kColGyousya, top + 4));
   row.予定人工 = b.予定人工;  // as read, never re-read from the shown text
   std::array<std::string, 4> 補足, 内容;
   for (int n = 1; n <= 4; ++n) {
@@ -85,9 +85,9 @@ bool C010_作業指示書::SaveBlock(int k) {
     auto& slot = row.入力[n - 1];
     slot.内容補足 = Cell(kColHosoku, r).toStdString();
     slot.作業内容 = Cell(kColNaiyou, r).toStdString();
-    slot.内容コメント = worklog::TrimText(Cell(kColHinsitu, r));
+    slot.内容コメント = screen::TrimText(Cell(kColHinsitu, r));
     slot.安全留意点CD = static_cast<int>(NumberOf(Cell(kColAnzenCD, r)));
-    slot.安全留意点 = worklog::TrimText(Cell(kColAnzen, r));
+    slot.安全留意点 = screen::TrimText(Cell(kColAnzen, r));
     補足[n - 1] = slot.内容補足;
     内容[n - 1] = slot.作業内容;
   }
@@ -110,7 +110,7 @@ bool C010_作業指示書::SaveBlock(int k) {
 // The names come from the master as stored now, so an entry made in another
 // block of the same contractor is never lost.
 void C010_作業指示書::LearnTantou(int row, const std::string& gyousya) {
-  const QString text = QString::fromStdString(worklog::TrimText(Cell(kColGyousya, row)));
+  const QString text = QString::fromStdString(screen::TrimText(Cell(kColGyousya, row)));
   if (text.isEmpty() || gyousya.empty()) return;
   std::vector<Gyousya> all;
   if (!ReadGyousya(all)) return;
@@ -132,13 +132,13 @@ void C010_作業指示書::LearnTantou(int row, const std::string& gyousya) {
     return;
   }
   for (int k = 1; k <= TradeCount(); ++k) {
-    if (worklog::TrimText(Cell(kColGyousya, BlockTop(k) + 2)) == gyousya) SetTantouList(k, names);
+    if (screen::TrimText(Cell(kColGyousya, BlockTop(k) + 2)) == gyousya) SetTantouList(k, names);
   }
 }
 
 void C010_作業指示書::LearnHinsitu(int row) {
   const long id = NumberOf(Cell(kColHinsituID, row));
-  const std::string text = worklog::TrimText(Cell(kColHinsitu, row));
+  const std::string text = screen::TrimText(Cell(kColHinsitu, row));
   if (text.empty()) return;  // an emptied cell teaches the master nothing
   if (id != 0) {
     if (!AppSql::UpdHinsitu(id, text)) {
@@ -153,7 +153,7 @@ void C010_作業指示書::LearnHinsitu(int row) {
 }
 
 void C010_作業指示書::LearnAnzen(int row) {
-  const std::string text = worklog::TrimText(Cell(kColAnzen, row));
+  const std::string text = screen::TrimText(Cell(kColAnzen, row));
   if (text.empty()) {
     sp_->SetText(kColAnzenCD, row, "");  // the master note keeps its text
     return;
@@ -179,14 +179,14 @@ void C010_作業指示書::LearnAnzen(int row) {
 void C010_作業指示書::SetPickedAnzen(int col, int row, const std::string& entry) {
   if (row < 1 || row > 5 * TradeCount() || row % 5 == 1) return;
   sp_->SetText(col, row, QString::fromStdString(entry));
-  const std::string trimmed = worklog::TrimText(entry);
+  const std::string trimmed = screen::TrimText(entry);
   if (!trimmed.empty() && std::isdigit(static_cast<unsigned char>(trimmed[0]))) {
     size_t digits = 0;
     while (digits < trimmed.size() && std::isdigit(static_cast<unsigned char>(trimmed[digits])))
       ++digits;
     const size_t blank = trimmed.find(' ', digits);
     const std::string note = blank == std::string::npos ? "" : trimmed.substr(blank + 1);
-    sp_->SetText(kColAnzen, row, QString::fromStdString(worklog::TrimText(note)));
+    sp_->SetText(kColAnzen, row, QString::fromStdString(screen::TrimText(note)));
     sp_->SetText(kColAnzenCD, row, QString::fromStdString(trimmed.substr(0, digits)));
   }
   QCoreApplication::processEvents();

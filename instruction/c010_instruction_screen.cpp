@@ -15,6 +15,7 @@
 #include "app/a010_main_menu.h"
 #include "app/a020_building_picker.h"
 #include "app/grid/grid.h"
+#include "app/screen_texts.h"
 #include "app/widgets/tool_bar.h"
 #include "common/app_common.h"
 #include "common/hourglass.h"
@@ -24,19 +25,16 @@
 #include "data/app_sql.h"
 #include "instruction/instruction_links.h"
 #include "ui_c010_instruction_screen.h"
-#include "worklog/daily_common.h"
-#include "worklog/worklog_common.h"
-#include "worklog/worklog_links.h"
 
 namespace korva {
 
 using engine::Currency;
 using grid::CellType;
-using worklog::kClearFailed;
-using worklog::kInsertFailed;
-using worklog::kReadFailed;
-using worklog::kUpdateFailed;
-using worklog::TableError;
+using screen::kClearFailed;
+using screen::kInsertFailed;
+using screen::kReadFailed;
+using screen::kUpdateFailed;
+using screen::TableError;
 
 namespace {
 
@@ -107,7 +105,7 @@ class Columns {
 QStringList PersonsOf(const engine::Recordset& rs) {
   QStringList persons;
   for (int n = 1; n <= 4; ++n) {
-    const std::string p = worklog::TrimText(rs.Text("担当者" + std::to_string(n)));
+    const std::string p = screen::TrimText(rs.Text("担当者" + std::to_string(n)));
     if (!p.empty()) persons << Q(p);
   }
   return persons;
@@ -407,7 +405,7 @@ bool C010_作業指示書::SetHinsituList(int first, int last) {
   }
   hinsitu_.clear();
   for (; !rs.Eof(); rs.MoveNext())
-    hinsitu_ << Q(worklog::TrimText(rs.Text("品質留意点")));
+    hinsitu_ << Q(screen::TrimText(rs.Text("品質留意点")));
   if (first < 1 || last < first) return true;
   const QString joined = hinsitu_.join(QLatin1Char('\t'));
   const bool redraw = sp_->ReDraw();
@@ -437,9 +435,9 @@ bool C010_作業指示書::ReadGyousya(std::vector<Gyousya>& out) const {
 // The first (newest) contractor whose trimmed name equals `name`.
 const C010_作業指示書::Gyousya* C010_作業指示書::FindGyousya(const std::vector<Gyousya>& all,
                                                              const std::string& name) {
-  const std::string wanted = worklog::TrimText(name);
+  const std::string wanted = screen::TrimText(name);
   for (const Gyousya& g : all)
-    if (worklog::TrimText(g.name) == wanted) return &g;
+    if (screen::TrimText(g.name) == wanted) return &g;
   return nullptr;
 }
 
@@ -582,9 +580,9 @@ void C010_作業指示書::mnuEditNip_Click() {
   const int syoku = Cell(kColSyokushuCD, top + 1).toInt();
   if (kou == 0 || syoku == 0) return;
   bool changed = false;
-  const int result = worklog::ShowDailyInput(this, 1, tou_.棟区分, day_, kou, syoku,
-                                             Cell(kColSyokushu, top + 2).toStdString(),
-                                             Cell(kColGyousya, top + 4).toStdString(), changed);
+  const int result = FollowLink(Links().dailyInput, 0, this, 1, tou_.棟区分, day_, kou, syoku,
+                                Cell(kColSyokushu, top + 2).toStdString(),
+                                Cell(kColGyousya, top + 4).toStdString(), changed);
   if (result == -1) (void)SetSpData();
 }
 

@@ -7,14 +7,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/screen_texts.h"
 #include "app/widgets/dialog_habits.h"
 #include "common/sub_main.h"
 #include "data/app_sql.h"
-#include "worklog/daily_common.h"
 
 namespace korva {
 
-using worklog::TrimText;
+using screen::TrimText;
 
 C030_安全留意点::C030_安全留意点(QWidget* parent, const std::string& text, Pick pick)
     : QDialog(parent), text_(TrimText(text)), pick_(std::move(pick)) {
@@ -56,7 +56,7 @@ std::string C030_安全留意点::Entry(long id, const std::string& note) {
 bool C030_安全留意点::Load() {
   engine::Recordset rs;
   if (!AppSql::SelAnzen(rs, 0)) {
-    worklog::ShowError("安全留意点テーブルの読込に失敗しました.");
+    screen::ShowError("安全留意点テーブルの読込に失敗しました.");
     return false;
   }
   for (; !rs.Eof(); rs.MoveNext()) {

@@ -8,15 +8,16 @@
 
 #include <string>
 
+#include "app/screen_texts.h"
+
 namespace korva::worklog {
 
-inline constexpr const char* kReadFailed = "テーブルの読込に失敗しました.";
-inline constexpr const char* kUpdateFailed = "テーブルの更新に失敗しました.";
-inline constexpr const char* kInsertFailed = "テーブルの追加に失敗しました.";
-inline constexpr const char* kClearFailed = "テーブルのクリアに失敗しました.";
-
-// The error box (error icon, application title): table name and ending.
-void TableError(const std::string& table, const char* ending);
+// The failure messages every screen shares (app/screen_texts.h).
+using screen::kClearFailed;
+using screen::kInsertFailed;
+using screen::kReadFailed;
+using screen::kUpdateFailed;
+using screen::TableError;
 
 // "yyyy/mm/dd" of a date; "" for an invalid one.
 std::string DayText(const QDate& day);

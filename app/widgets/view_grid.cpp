@@ -1,38 +1,11 @@
-#include "worklog/daily_common.h"
+#include "app/widgets/view_grid.h"
 
 #include <QCursor>
 #include <QMenu>
 
 #include "app/grid/grid.h"
-#include "common/services.h"
 
-namespace korva::worklog {
-
-namespace {
-
-bool IsBlank(QChar c) {
-  return c.isSpace() || c == QChar(0x3000);
-}
-
-}  // namespace
-
-std::string TrimText(const QString& text) {
-  qsizetype from = 0;
-  qsizetype to = text.size();
-  while (from < to && IsBlank(text[from]))
-    ++from;
-  while (to > from && IsBlank(text[to - 1]))
-    --to;
-  return text.mid(from, to - from).toStdString();
-}
-
-std::string TrimText(const std::string& text) {
-  return TrimText(QString::fromStdString(text));
-}
-
-void ShowError(const std::string& text) {
-  ShowMsg(text, MsgIcon::Error);
-}
+namespace korva::widgets {
 
 void SetupViewGrid(Grid& sp, const std::vector<ViewColumn>& columns, int rows) {
   sp.SetReDraw(false);
@@ -60,4 +33,4 @@ QMenu* AttachCopyMenu(Grid& sp) {
   return menu;
 }
 
-}  // namespace korva::worklog
+}  // namespace korva::widgets
