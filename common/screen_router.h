@@ -1,5 +1,6 @@
-// The screens the menus open, by name. A screen registers how it is opened
-// when it lands; until then the menus show a short notice instead.
+// The screens the menus open, by name, and the typed links by which one
+// screen opens another. A screen registers how it is opened when it lands;
+// until then the menus show a short notice instead.
 #pragma once
 
 #include <functional>
