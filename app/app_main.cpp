@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QMetaObject>
 #include <filesystem>
 #include <string>
 
@@ -15,10 +16,31 @@
 #include "common/services.h"
 #include "common/sub_main.h"
 #include "data/app_state.h"
+#include "data/daily_backup.h"
+#include "data/site_backup.h"
 #include "data/start_up.h"
-#include "settings/f015_connection.h"
 
 namespace korva {
+
+namespace {
+
+// The day's backup beside the screens: a failure is told on the main thread,
+// and the program waits for a running backup before it ends.
+void StartDailyBackupBeside() {
+  static bool hooked = false;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!hooked && app != nullptr) {
+    hooked = true;
+    QObject::connect(app, &QCoreApplication::aboutToQuit, [] { WaitForBackgroundBackup(); });
+  }
+  StartDailyBackup([app](const std::string& message) {
+    if (app == nullptr) return;
+    QMetaObject::invokeMethod(
+        app, [message] { ShowMsg(message, MsgIcon::Warning); }, Qt::QueuedConnection);
+  });
+}
+
+}  // namespace
 
 bool CheckProductFolder(const std::string& folder) {
   std::error_code ec;
@@ -59,7 +81,7 @@ int Main(const std::function<void()>& registerScreens, std::chrono::milliseconds
     // program gives up.
     if (splash.Display() || OfferConnectionScreen()) {
       A010_初期メニュー::Display();
-      StartDailyBackup();  // after the menu shows, beside it
+      StartDailyBackupBeside();  // after the menu shows
       code = QApplication::exec();
     }
   }

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "app/screen_texts.h"
 #include "app/widgets/date_box.h"
 #include "app/widgets/dialog_habits.h"
 #include "charts/manday_chart.h"
@@ -26,7 +27,6 @@
 #include "data/app_sql.h"
 #include "data/app_sql_search.h"
 #include "ui_e020_manday_chart.h"
-#include "worklog/daily_common.h"
 
 namespace korva {
 
@@ -121,7 +121,7 @@ int E020_人工グラフ::Display(QWidget* parent, int 棟区分, const std::str
 bool E020_人工グラフ::Load(int 棟区分, const std::string& day) {
   engine::Recordset settings;
   if (!AppSql::SelSyokiSettei(settings) || settings.Eof()) {
-    worklog::ShowError(msg::TableReadFailed("初期設定"));
+    screen::ShowError(msg::TableReadFailed("初期設定"));
     return false;
   }
   site_ = TrimUnicodeSpaces(settings.Text("工事名称"));
@@ -132,7 +132,7 @@ bool E020_人工グラフ::Load(int 棟区分, const std::string& day) {
   if (perBuilding) {
     engine::Recordset rs;
     if (!AppSql::SelTou(rs)) {
-      worklog::ShowError(msg::TableReadFailed("棟名"));
+      screen::ShowError(msg::TableReadFailed("棟名"));
       return false;
     }
     for (; !rs.Eof(); rs.MoveNext()) {
@@ -148,7 +148,7 @@ bool E020_人工グラフ::Load(int 棟区分, const std::string& day) {
 
   engine::Recordset trades;
   if (!AppSql::SelSyokushu(trades, 0, 0)) {
-    worklog::ShowError(msg::MasterReadFailed("職種"));
+    screen::ShowError(msg::MasterReadFailed("職種"));
     return false;
   }
   ui_->lstSyokushu->clear();
@@ -163,7 +163,7 @@ bool E020_人工グラフ::Load(int 棟区分, const std::string& day) {
 
   std::string first, last;
   if (!AppSql::SelNisshiSpan(touCodes_[ui_->cmbTou->currentIndex()], first, last)) {
-    worklog::ShowError(msg::TableReadFailed("作業日誌"));
+    screen::ShowError(msg::TableReadFailed("作業日誌"));
     return false;
   }
   const std::string to = day.empty() ? last : day;
@@ -249,7 +249,7 @@ bool E020_人工グラフ::Draw() {
       Refuse(charts::FaultText(fault), ui_->optMonth);
       return false;
     default:
-      worklog::ShowError(charts::FaultText(fault));
+      screen::ShowError(charts::FaultText(fault));
       return false;
   }
   figures_ = std::move(figures);
@@ -327,7 +327,7 @@ bool E020_人工グラフ::Export(bool pdf) {
   const int i = ui_->cmbTou->currentIndex();
   const std::string 棟名 = i > 0 ? ui_->cmbTou->currentText().toStdString() : std::string();
   if (!charts::SaveChart(figures_, charts::ChartTitle(site_, 棟名, figures_), path)) {
-    worklog::ShowError("ファイルの書込に失敗しました.\n" + path);
+    screen::ShowError("ファイルの書込に失敗しました.\n" + path);
     return false;
   }
   (void)Svc().ShellOpen(path);

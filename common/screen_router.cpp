@@ -26,12 +26,21 @@ void RegisterScreen(ScreenId id, ScreenOpener opener) {
 bool OpenScreen(ScreenId id) {
   auto it = Openers().find(id);
   if (it == Openers().end()) {
-    ShowMsg("この機能は準備中です.", MsgIcon::Information);
+    ShowNotReady();
     return false;
   }
   ScreenOpener open = it->second;  // the screen may re-register while open
   open();
   return true;
+}
+
+void ShowNotReady() {
+  ShowMsg("この機能は準備中です.", MsgIcon::Information);
+}
+
+ScreenLinks& Links() {
+  static ScreenLinks links;
+  return links;
 }
 
 }  // namespace korva

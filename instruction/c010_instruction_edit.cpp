@@ -7,12 +7,12 @@
 #include <cctype>
 
 #include "app/grid/grid.h"
+#include "app/screen_texts.h"
 #include "common/messages.h"
 #include "common/services.h"
 #include "common/text_trim.h"
 #include "data/app_sql.h"
 #include "instruction/c010_instruction_screen.h"
-#include "worklog/daily_common.h"
 
 namespace korva {
 

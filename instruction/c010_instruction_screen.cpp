@@ -15,6 +15,7 @@
 #include "app/a010_main_menu.h"
 #include "app/a020_building_picker.h"
 #include "app/grid/grid.h"
+#include "app/screen_texts.h"
 #include "app/widgets/tool_bar.h"
 #include "common/app_common.h"
 #include "common/hourglass.h"
@@ -26,19 +27,16 @@
 #include "data/app_sql.h"
 #include "instruction/instruction_links.h"
 #include "ui_c010_instruction_screen.h"
-#include "worklog/daily_common.h"
-#include "worklog/worklog_common.h"
-#include "worklog/worklog_links.h"
 
 namespace korva {
 
 using engine::Currency;
 using grid::CellType;
-using worklog::kClearFailed;
-using worklog::kInsertFailed;
-using worklog::kReadFailed;
-using worklog::kUpdateFailed;
-using worklog::TableError;
+using screen::kClearFailed;
+using screen::kInsertFailed;
+using screen::kReadFailed;
+using screen::kUpdateFailed;
+using screen::TableError;
 
 namespace {
 
@@ -584,9 +582,9 @@ void C010_作業指示書::mnuEditNip_Click() {
   const int syoku = Cell(kColSyokushuCD, top + 1).toInt();
   if (kou == 0 || syoku == 0) return;
   bool changed = false;
-  const int result = worklog::ShowDailyInput(this, 1, tou_.棟区分, day_, kou, syoku,
-                                             Cell(kColSyokushu, top + 2).toStdString(),
-                                             Cell(kColGyousya, top + 4).toStdString(), changed);
+  const int result = FollowLink(Links().dailyInput, 0, this, 1, tou_.棟区分, day_, kou, syoku,
+                                Cell(kColSyokushu, top + 2).toStdString(),
+                                Cell(kColGyousya, top + 4).toStdString(), changed);
   if (result == -1) (void)SetSpData();
 }
 

@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include "app/grid/grid.h"
+#include "app/screen_texts.h"
 #include "app/widgets/combo_box.h"
 #include "app/widgets/dialog_habits.h"
 #include "app/widgets/tool_bar.h"
@@ -32,17 +33,15 @@
 #include "data/app_sql.h"
 #include "instruction/c020_sub_plan.h"
 #include "instruction/instruction_links.h"
-#include "worklog/daily_common.h"
-#include "worklog/worklog_common.h"
 
 namespace korva {
 
 using grid::CellType;
-using worklog::kInsertFailed;
-using worklog::kReadFailed;
-using worklog::kUpdateFailed;
-using worklog::ShowError;
-using worklog::TableError;
+using screen::kInsertFailed;
+using screen::kReadFailed;
+using screen::kUpdateFailed;
+using screen::ShowError;
+using screen::TableError;
 
 namespace {
 

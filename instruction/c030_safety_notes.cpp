@@ -7,12 +7,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/screen_texts.h"
 #include "app/widgets/dialog_habits.h"
 #include "common/messages.h"
 #include "common/sub_main.h"
 #include "common/text_trim.h"
 #include "data/app_sql.h"
-#include "worklog/daily_common.h"
 
 namespace korva {
 
@@ -56,7 +56,7 @@ std::string C030_安全留意点::Entry(long id, const std::string& note) {
 bool C030_安全留意点::Load() {
   engine::Recordset rs;
   if (!AppSql::SelAnzen(rs, 0)) {
-    worklog::ShowError(msg::TableReadFailed("安全留意点"));
+    screen::ShowError(msg::TableReadFailed("安全留意点"));
     return false;
   }
   for (; !rs.Eof(); rs.MoveNext()) {

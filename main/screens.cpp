@@ -1,6 +1,7 @@
 #include "main/screens.h"
 
 #include "charts/e020_manday_chart.h"
+#include "common/screen_router.h"
 #include "instruction/c010_instruction_screen.h"
 #include "masters/f020_trades.h"
 #include "masters/f030_contractors.h"
@@ -12,6 +13,7 @@
 #include "settings/f010_initial_settings.h"
 #include "settings/f015_connection.h"
 #include "worklog/b010_worklog_screen.h"
+#include "worklog/worklog_links.h"
 
 namespace korva {
 
@@ -28,6 +30,19 @@ void RegisterScreens() {
   F050_安全留意点::Register();
   F015_接続先::Register();
   period_reports::Register();
+  RegisterScreenLinks();
+}
+
+void RegisterScreenLinks() {
+  ScreenLinks& links = Links();
+  links.dailyInput = worklog::ShowDailyInput;
+  links.manDayChart = E020_人工グラフ::Display;
+  // The instruction screen shows the main menu again itself when its sheet
+  // cannot be built.
+  links.instructionSheet = [](int mode, int 棟区分, const std::string& 棟名) {
+    (void)C010_作業指示書::Display(mode, 棟区分, 棟名);
+    return true;
+  };
 }
 
 }  // namespace korva

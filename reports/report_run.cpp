@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "common/app_common.h"
+#include "common/app_paths.h"
 #include "common/hourglass.h"
 #include "common/messages.h"
 #include "common/services.h"
@@ -67,7 +68,8 @@ std::string WorkingFilePath(const std::string& baseName) {
 }
 
 std::string TemplateFile(const std::string& name, const ReportOptions& options) {
-  if (options.templateFolder.empty()) return xlsx::TemplatePath(name, XlsExt);
+  if (options.templateFolder.empty())
+    return xlsx::TemplatePath(SystemFolder(ProductFolder()), name, XlsExt);
   return PathNoCase(options.templateFolder, name + XlsExt);
 }
 

@@ -54,7 +54,8 @@ using FillStep = std::function<bool(xlsx::Application&, xlsx::Workbook&)>;
 std::string WorkingFolder();
 // "<working folder>/<base name><ext>".
 std::string WorkingFilePath(const std::string& baseName);
-// The template file of the run.
+// The template file of the run: in the options' template folder, else in the
+// product folder's SYSTEM folder.
 std::string TemplateFile(const std::string& name, const ReportOptions& options);
 // The finished workbook's path for the options.
 std::string OutputPath(const RunShape& shape, const ReportOptions& options);

@@ -16,17 +16,8 @@ namespace korva::period_reports {
 // 任意帳票 and 完了報告書.
 void Register();
 
-// What the report sub-menu's entry `report` needs before it asks anything:
-// for the construction, attendance and completion reports the trades table
-// with its report columns (an older master gets them, after a backup), and
-// for the attendance report at least one trade on its items, else
-// "初期設定にて出面報告書の集計項目に職種を設定してください". The entries
-// below and korva-cli report check it alike. False after the message.
-[[nodiscard]] bool CheckReady(ScreenId report);
-// Trades with a cell in the attendance report; 0 when they cannot be read.
-long CntDemenSyokushu();
-
-// Each checks the entry (CheckReady), asks for the period (D010_期間指定) and runs its report.
+// Each checks the entry (reports::CheckReady), asks for the period (D010_期間指定) and runs its
+// report.
 void 作業集計表(QWidget* parent = nullptr);
 void 出面報告書(QWidget* parent = nullptr);
 void 常傭月報(QWidget* parent = nullptr);

@@ -13,7 +13,9 @@
 #include <set>
 
 #include "app/grid/grid.h"
+#include "app/screen_texts.h"
 #include "app/widgets/dialog_habits.h"
+#include "app/widgets/view_grid.h"
 #include "common/messages.h"
 #include "common/screen_router.h"
 #include "common/services.h"
@@ -21,14 +23,13 @@
 #include "data/app_sql.h"
 #include "data/app_sql_search.h"
 #include "ui_e010_search.h"
-#include "worklog/daily_common.h"
 
 namespace korva {
 
 namespace {
 
 void Error(const std::string& text) {
-  worklog::ShowError(text);
+  screen::ShowError(text);
 }
 
 }  // namespace
@@ -101,14 +102,14 @@ E010_検索::E010_検索(QWidget* parent) : QDialog(parent), ui_(std::make_uniqu
   ui_->setupUi(this);
   columns_ = new EntryColumns(ui_->lstWork);
   ui_->lstWork->setItemDelegate(columns_);
-  worklog::SetupViewGrid(
+  widgets::SetupViewGrid(
       *ui_->spSyoku,
       {{"日付", 12.5, grid::CellType::MakeStatic()},
        {"業者", 19.5, grid::CellType::MakeStatic()},
        {"人工", 6.75, grid::CellType::MakeDecimal(2, -99999.99, 99999.99, true)}},
       0);
   ui_->spSyoku->SetFillCol(2);
-  mn_ = worklog::AttachCopyMenu(*ui_->spSyoku);
+  mn_ = widgets::AttachCopyMenu(*ui_->spSyoku);
   ui_->lblTou->setVisible(false);
   ui_->cmdTou->setVisible(false);
 

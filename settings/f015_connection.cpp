@@ -1,10 +1,7 @@
 #include "settings/f015_connection.h"
 
-#include <QCoreApplication>
 #include <QHeaderView>
-#include <QMetaObject>
 #include <QTreeWidgetItem>
-#include <atomic>
 #include <filesystem>
 
 #include "common/app_paths.h"
@@ -425,23 +422,6 @@ void F015_接続先::done(int result) {
     (void)SwitchSite();
   }
   QDialog::done(result);
-}
-
-void StartDailyBackup() {
-  if (!DataDb.IsOpen() || !MasterDb.IsOpen()) return;
-  static std::atomic<bool> told{false};
-  static bool hooked = false;
-  if (!hooked && QCoreApplication::instance() != nullptr) {
-    hooked = true;
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
-                     [] { WaitForBackgroundBackup(); });
-  }
-  QCoreApplication* app = QCoreApplication::instance();
-  StartBackgroundBackup(DataDbPath, MasterDbPath, [app](bool ok, const std::string& message) {
-    if (ok || told.exchange(true) || app == nullptr) return;
-    QMetaObject::invokeMethod(
-        app, [message] { ShowMsg(message, MsgIcon::Warning); }, Qt::QueuedConnection);
-  });
 }
 
 }  // namespace korva

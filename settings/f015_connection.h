@@ -53,8 +53,4 @@ class F015_接続先 : public QDialog {
   std::string listedSite_;  // the site folder whose backups are listed
 };
 
-// The first-start-of-day backup of the open site, started once the main menu
-// shows; it runs beside the screens and tells the user once if it failed.
-void StartDailyBackup();
-
 }  // namespace korva

@@ -8,7 +8,7 @@
 #include "common/messages.h"
 #include "data/app_sql.h"
 #include "data/engine/value.h"
-#include "reportui/period_reports.h"
+#include "reports/report_ready.h"
 
 namespace korva::cli {
 
@@ -152,7 +152,7 @@ bool CheckReady(const std::string& kind) {
       {"free-form", ScreenId::任意帳票},
       {"completion", ScreenId::完了報告書}};
   for (const auto& [name, entry] : kEntries)
-    if (kind == name) return period_reports::CheckReady(entry);
+    if (kind == name) return reports::CheckReady(entry);
   return true;
 }
 

@@ -3,8 +3,12 @@
 //   korva-cli blank-db DIR
 //   korva-cli demo-site PRODUCT_DIR [--name NAME] [--months N] [--last-day yyyy/mm/dd]
 //   korva-cli --help
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,7 +17,6 @@
 #include "data/demo_site.h"
 #include "data/engine/errinfo.h"
 #include "tools/cli_backup.h"
-#include "tools/cli_chart.h"
 #include "tools/cli_report.h"
 
 namespace {
@@ -119,6 +122,23 @@ int DemoSite(const std::vector<std::string>& args) {
   return 0;
 }
 
+// korva-cli chart: korva-chart beside this program, run in its place with
+// the same arguments (the chart needs Qt Charts; korva-cli links no Qt).
+int Chart(char** argv) {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const std::string chart =
+      (ec ? std::filesystem::path(argv[0]) : self).parent_path() / "korva-chart";
+  std::vector<char*> chartArgv{const_cast<char*>(chart.c_str())};
+  for (char** a = argv + 2; *a != nullptr; ++a)
+    chartArgv.push_back(*a);
+  chartArgv.push_back(nullptr);
+  ::execv(chart.c_str(), chartArgv.data());
+  std::fprintf(stderr, "korva-cli: chart: cannot run %s (%s)\n", chart.c_str(),
+               std::strerror(errno));
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,7 +156,7 @@ int main(int argc, char** argv) {
   }
   if (cmd == "demo-site") return DemoSite(args);
   if (cmd == "report") return korva::cli::Report(args);
-  if (cmd == "chart") return korva::cli::Chart(args);
+  if (cmd == "chart") return Chart(argv);
   if (int rc = korva::cli::RunBackupVerb(cmd, args); rc >= 0) return rc;
   return Usage();
 }

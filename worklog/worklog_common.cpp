@@ -1,12 +1,6 @@
 #include "worklog/worklog_common.h"
 
-#include "common/services.h"
-
 namespace korva::worklog {
-
-void TableError(const std::string& table, const char* ending) {
-  ShowMsg(table + ending, MsgIcon::Error);
-}
 
 std::string DayText(const QDate& day) {
   return day.isValid() ? day.toString(QStringLiteral("yyyy/MM/dd")).toStdString() : std::string();

@@ -8,17 +8,16 @@
 
 #include <string>
 
-#include "common/messages.h"
+#include "app/screen_texts.h"
 
 namespace korva::worklog {
 
-inline constexpr const char* kReadFailed = msg::kTableReadFailed;
-inline constexpr const char* kUpdateFailed = msg::kTableUpdateFailed;
-inline constexpr const char* kInsertFailed = msg::kTableInsertFailed;
-inline constexpr const char* kClearFailed = msg::kTableClearFailed;
-
-// The error box (error icon, application title): table name and ending.
-void TableError(const std::string& table, const char* ending);
+// The failure messages every screen shares (app/screen_texts.h).
+using screen::kClearFailed;
+using screen::kInsertFailed;
+using screen::kReadFailed;
+using screen::kUpdateFailed;
+using screen::TableError;
 
 // "yyyy/mm/dd" of a date; "" for an invalid one.
 std::string DayText(const QDate& day);

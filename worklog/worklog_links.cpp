@@ -1,7 +1,6 @@
 #include "worklog/worklog_links.h"
 
-#include "charts/e020_manday_chart.h"
-#include "instruction/c010_instruction_screen.h"
+#include "common/screen_router.h"
 #include "reports/worklog_report.h"
 #include "worklog/b050_daily_input.h"
 #include "worklog/b060_breakdown.h"
@@ -36,7 +35,7 @@ int ShowCumulativeDeliveries(QWidget* parent, int 棟区分, int 職種CD, const
 }
 
 int ShowChart(QWidget* parent, int 棟区分, const std::string& day) {
-  return E020_人工グラフ::Display(parent, 棟区分, day);
+  return FollowLink(Links().manDayChart, 0, parent, 棟区分, day);
 }
 
 // The report opens the finished workbook (or its PDF) through the service
@@ -48,11 +47,9 @@ int PrintWorkLog(QWidget*, int 棟区分, const std::string& 棟名) {
   return result == reports::RunResult::Done ? -1 : 0;
 }
 
-// The instruction screen shows the main menu again itself when its sheet
-// cannot be built.
 bool OpenInstructionScreen(int mode, int 棟区分, const std::string& 棟名) {
-  (void)C010_作業指示書::Display(mode, 棟区分, 棟名);
-  return true;
+  const auto& open = Links().instructionSheet;
+  return open && open(mode, 棟区分, 棟名);
 }
 
 }  // namespace korva::worklog

@@ -1,7 +1,8 @@
 // The one place through which the work log screen opens the dialogs and
-// screens it calls. Each function shows its dialog modally (parent: the
-// work log window) and returns what the dialog returns: -1 when the user
-// confirmed, 0 otherwise.
+// screens it calls: its own dialogs directly, the chart and the instruction
+// sheet through the typed links of common/screen_router.h. Each function
+// shows its dialog modally (parent: the work log window) and returns what
+// the dialog returns: -1 when the user confirmed, 0 otherwise.
 #pragma once
 
 #include <string>
@@ -24,7 +25,8 @@ int ShowProductivity(QWidget* parent, int 棟区分, int 工種CD, int 職種CD,
 // Cumulative deliveries of a trade up to the day.
 int ShowCumulativeDeliveries(QWidget* parent, int 棟区分, int 職種CD, const std::string& 職種名,
                              const std::string& day);
-// The man-day chart of the building section up to the day.
+// The man-day chart of the building section up to the day ("準備中" without
+// its link).
 int ShowChart(QWidget* parent, int 棟区分, const std::string& day);
 // The work log report of the building section.
 int PrintWorkLog(QWidget* parent, int 棟区分, const std::string& 棟名);

@@ -2,12 +2,11 @@
 
 #include <filesystem>
 
-#include "common/app_paths.h"
-
 namespace korva::xlsx {
 
-std::string TemplatePath(const std::string& baseName, const std::string& ext) {
-  return (std::filesystem::path(SystemFolder(ProductFolder())) / (baseName + ext)).string();
+std::string TemplatePath(const std::string& folder, const std::string& baseName,
+                         const std::string& ext) {
+  return (std::filesystem::path(folder) / (baseName + ext)).string();
 }
 
 }  // namespace korva::xlsx

@@ -1,5 +1,5 @@
-// Where the report templates are: the SYSTEM folder of the product folder
-// (see common/app_paths.h), wherever the running program itself lives.
+// Where a report template is: a file of the template folder that the caller
+// names (the reports give the product folder's SYSTEM).
 #pragma once
 
 #include <string>
@@ -8,7 +8,8 @@ namespace korva::xlsx {
 
 inline constexpr const char* kWorkbookExt = ".xlsx";
 
-// "Afrm" -> "<product folder>/SYSTEM/Afrm.xlsx".
-std::string TemplatePath(const std::string& baseName, const std::string& ext = kWorkbookExt);
+// ("<folder>", "Afrm") -> "<folder>/Afrm.xlsx".
+std::string TemplatePath(const std::string& folder, const std::string& baseName,
+                         const std::string& ext = kWorkbookExt);
 
 }  // namespace korva::xlsx

@@ -9,6 +9,7 @@
 #include "common/app_paths.h"
 #include "common/sjis.h"
 #include "fixture.h"
+#include "reports/report_run.h"
 #include "support/temp_dir.h"
 
 namespace korva::xlsx {
@@ -47,7 +48,7 @@ TEST(Templates, AreLookedUpInTheProductFoldersSystemFolder) {
   {
     // The program in the product folder's SYSTEM (any letter case).
     ProgramAt at(product + "/System", nullptr);
-    EXPECT_EQ(TemplatePath("Afrm"), product + "/System/Afrm.xlsx");
+    EXPECT_EQ(reports::TemplateFile("Afrm", {}), product + "/System/Afrm.xlsx");
   }
   {
     // The program anywhere else (a build tree, a test folder): the product
@@ -55,8 +56,9 @@ TEST(Templates, AreLookedUpInTheProductFoldersSystemFolder) {
     const std::string built = fs::path(KORVA_TEMPLATE_DIR).parent_path().string();
     ProgramAt at(dir.File("bin"), built.c_str());
     for (const char* name : {"Afrm", "Bfrm", "Dfrm", "Efrm", "出面報告書"}) {
-      EXPECT_EQ(TemplatePath(name), std::string(KORVA_TEMPLATE_DIR) + "/" + name + ".xlsx");
-      EXPECT_TRUE(fs::exists(TemplatePath(name))) << name;
+      EXPECT_EQ(reports::TemplateFile(name, {}),
+                std::string(KORVA_TEMPLATE_DIR) + "/" + name + ".xlsx");
+      EXPECT_TRUE(fs::exists(reports::TemplateFile(name, {}))) << name;
     }
   }
 }

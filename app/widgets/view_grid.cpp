@@ -1,16 +1,11 @@
-#include "worklog/daily_common.h"
+#include "app/widgets/view_grid.h"
 
 #include <QCursor>
 #include <QMenu>
 
 #include "app/grid/grid.h"
-#include "common/services.h"
 
-namespace korva::worklog {
-
-void ShowError(const std::string& text) {
-  ShowMsg(text, MsgIcon::Error);
-}
+namespace korva::widgets {
 
 void SetupViewGrid(Grid& sp, const std::vector<ViewColumn>& columns, int rows) {
   sp.SetReDraw(false);
@@ -38,4 +33,4 @@ QMenu* AttachCopyMenu(Grid& sp) {
   return menu;
 }
 
-}  // namespace korva::worklog
+}  // namespace korva::widgets
