@@ -16,7 +16,7 @@ using reports::ReadFailed;
 using reports::WriteFailed;
 
 using reports::FindTrade;
-using reports::FormatCondition;
+using reports::FormatJoken;
 using reports::NonZero;
 using reports::Numbered;
 
@@ -65,9 +65,10 @@ bool FillTrades(xlsx::Array& b, Recordset& term, const std::vector<AppSql::Syosh
 }
 
 // Row 71: the trades outside the format, over the period and cumulative.
-bool FillKanryou(xlsx::Array& b, const Tou& tou, const std::string& from, const std::string& to) {
+bool FillKanryou(xlsx::Array& b, const Tou& tou, const std::string& from, const std::string& to,
+                 const AppSql::SyoshikiJoken& joken) {
   Recordset totals, cumulative;
-  if (!AppSql::SumKanryouTerm(totals, cumulative, tou.棟区分, from, to)) return false;
+  if (!AppSql::SumKanryouTerm(totals, cumulative, tou.棟区分, from, to, joken)) return false;
   if (!totals.Eof() && !totals.Field("人工合計の合計").IsNull()) {
     b(kKanryouRow, 3) = totals.Field("人工合計の合計");
     const char* const sums[] = {"特殊の合計", "大型の合計", "中型の合計", "小型の合計"};
@@ -88,13 +89,12 @@ void ClearBlock(xlsx::Array& b, int fromRow, int toRow, int fromCol, int toCol) 
 
 bool SetReportData(xlsx::Workbook& wb, const std::string& from, const std::string& to,
                    const Tou& tou) {
-  Recordset rs;
-  if (!AppSql::SelSyokiSettei(rs) || rs.Eof()) {
+  AppSql::SyokiSettei settei;
+  if (!AppSql::SelSyokiSettei(settei)) {
     ReadFailed("初期設定");
     return false;
   }
-  const std::string title = reports::ProjectTitle(rs.Text("工事名称"), tou);
-  rs.Close();
+  const std::string title = reports::ProjectTitle(settei.工事名称, tou);
   std::vector<AppSql::SyoshikiName> names;
   std::vector<AppSql::SyoshikiCode> codes;
   if (!AppSql::SelNisshiSyoshikiAry(names, codes)) {
@@ -119,7 +119,6 @@ bool SetReportData(xlsx::Workbook& wb, const std::string& from, const std::strin
   b(4, 2) = reports::DatedHeading(from) + "～ " + reports::DatedHeading(to);
 
   {
-    const FormatCondition condition(codes, false);
     Recordset term;
     if (!AppSql::SumNisshiTerm(term, tou.棟区分, from, to, true)) {
       ReadFailed(kLog);
@@ -129,7 +128,7 @@ bool SetReportData(xlsx::Workbook& wb, const std::string& from, const std::strin
       ReadFailed(kLog);
       return false;
     }
-    if (!FillKanryou(b, tou, from, to)) {
+    if (!FillKanryou(b, tou, from, to, FormatJoken(codes, false))) {
       ReadFailed(kLog);
       return false;
     }

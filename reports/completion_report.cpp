@@ -119,14 +119,13 @@ bool SetReportData(xlsx::Workbook& wb, const std::string& sheet) {
 }
 
 reports::RunResult OutputReport(std::string& path) {
-  Recordset rs;
-  if (!AppSql::SelSyokiSettei(rs) || rs.Eof()) {
+  AppSql::SyokiSettei settei;
+  if (!AppSql::SelSyokiSettei(settei)) {
     ReadFailed("初期設定");
     return reports::RunResult::Failed;
   }
-  if (Trimmed(path).empty()) path = Trimmed(rs.Text("任意帳票ファイル名"));
-  const std::string sheet = Trimmed(rs.Text("任意帳票シート名"));
-  rs.Close();
+  if (Trimmed(path).empty()) path = Trimmed(settei.任意帳票ファイル名);
+  const std::string sheet = Trimmed(settei.任意帳票シート名);
   const std::string ext = XlsExt.empty() ? ".xlsx" : XlsExt;
 
   // A workbook that is not there is chosen by the user.

@@ -17,7 +17,7 @@ using reports::Trimmed;
 using reports::WriteFailed;
 
 using reports::FindTrade;
-using reports::FormatCondition;
+using reports::FormatJoken;
 using reports::NonZero;
 using reports::Numbered;
 
@@ -79,9 +79,10 @@ bool FillTrades(xlsx::Array& b, Recordset& day, const std::vector<AppSql::Syoshi
 }
 
 // Row 71: the trades outside the format.
-bool FillKanryou(xlsx::Array& b, const Tou& tou, const std::string& date) {
+bool FillKanryou(xlsx::Array& b, const Tou& tou, const std::string& date,
+                 const AppSql::SyoshikiJoken& joken) {
   Recordset totals, cumulative;
-  if (!AppSql::SumKanryou(totals, cumulative, tou.棟区分, date)) return false;
+  if (!AppSql::SumKanryou(totals, cumulative, tou.棟区分, date, joken)) return false;
   if (!totals.Eof()) {
     b(kKanryouRow, 3) = totals.Field("人工合計の合計");
     const char* const sums[] = {"特殊の合計", "大型の合計", "中型の合計", "小型の合計"};
@@ -95,13 +96,14 @@ bool FillKanryou(xlsx::Array& b, const Tou& tou, const std::string& date) {
 }  // namespace
 
 bool SetReportData(xlsx::Workbook& wb, const Tou& tou, const std::string& day) {
-  Recordset rs;
-  if (!AppSql::SelSyokiSettei(rs) || rs.Eof()) {
+  AppSql::SyokiSettei settei;
+  if (!AppSql::SelSyokiSettei(settei)) {
     ReadFailed("初期設定");
     return false;
   }
-  const std::string title = rs.Text("工事名称") + " " + tou.棟名;
+  const std::string title = settei.工事名称 + " " + tou.棟名;
   std::string date = day;
+  Recordset rs;
   if (date.empty()) {
     if (!AppSql::SelKanri(rs) || rs.Eof()) {
       ReadFailed("管理情報");
@@ -154,16 +156,13 @@ bool SetReportData(xlsx::Workbook& wb, const Tou& tou, const std::string& day) {
     ReadFailed(kLog);
     return false;
   }
-  {
-    const FormatCondition condition(codes, true);
-    if (!records.Eof() && !FillTrades(b, records, codes, tou, date)) {
-      ReadFailed(kLog);
-      return false;
-    }
-    if (!FillKanryou(b, tou, date)) {
-      ReadFailed(kLog);
-      return false;
-    }
+  if (!records.Eof() && !FillTrades(b, records, codes, tou, date)) {
+    ReadFailed(kLog);
+    return false;
+  }
+  if (!FillKanryou(b, tou, date, FormatJoken(codes, true))) {
+    ReadFailed(kLog);
+    return false;
   }
   records.Close();
   b(73, 3) = "=SUM(R[-66]C:R[-1]C)";
