@@ -155,7 +155,7 @@ TEST_F(SideViewTest, BreakdownOfAMonthOfHalfDays) {
     std::snprintf(day, sizeof day, "2024/05/%02d", d);
     Insert(Row(1, day, 4, 20, "", {{"0.5", "", "", "型枠"}}));
   }
-  B060_人工内訳 dlg(nullptr, 1, 20, "型枠大工", 3);
+  B060_人工内訳 dlg(nullptr, 1, 20, "型枠大工", 3, {});
   ASSERT_TRUE(dlg.Load());
   EXPECT_EQ(Rows(*dlg.spNaiyou()), std::vector<std::string>{"型枠|15.5"});
   EXPECT_EQ(AppSql::SumNinkuKai("1", 20, ""), Cur("15.5"));
