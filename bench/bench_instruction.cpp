@@ -12,6 +12,7 @@
 #include "common/tou.h"
 #include "data/app_sql.h"
 #include "instruction/c010_instruction_screen.h"
+#include "reports/instruction_sheet.h"
 
 using namespace korva;
 
@@ -32,7 +33,8 @@ void OpenSheet(benchmark::State& state, int months) {
   for (auto _ : state) {
     std::string day;
     int count = 0;
-    if (!C010_作業指示書::BuildSheet(kTou, day, count)) state.SkipWithError("BuildSheet");
+    if (sheet::BuildSheet(kTou, day, count) != sheet::Fault::None)
+      state.SkipWithError("BuildSheet");
     C010_作業指示書 screen;
     screen.resize(1600, 900);
     screen.Load(kTou, "ベンチ作業所", day, count);

@@ -18,8 +18,8 @@
 #include "bench/office_automation.h"
 #include "common/tou.h"
 #include "data/app_sql.h"
-#include "instruction/c010_instruction_screen.h"
 #include "reports/instruction_report.h"
+#include "reports/instruction_sheet.h"
 #include "reports/worklog_report.h"
 #include "reports/xlsx/xlsx.h"
 
@@ -186,7 +186,7 @@ bool PrepareReportSite(bench::SitePaths& site) {
   int rows = 0;
   const bool ok = AppSql::SelKanri(kanri) && !kanri.Eof() &&
                   bench::FillDay(kanri.Text("最終記録日"), kTrades) &&
-                  C010_作業指示書::BuildSheet(kTou, day, rows) && rows >= kTrades;
+                  sheet::BuildSheet(kTou, day, rows) == sheet::Fault::None && rows >= kTrades;
   if (!ok) std::printf("bench_workbook: cannot give the demo site a %d-trade day\n", kTrades);
   return ok;
 }

@@ -119,13 +119,13 @@ int E020_人工グラフ::Display(QWidget* parent, int 棟区分, const std::str
 // ---- Opening ----
 
 bool E020_人工グラフ::Load(int 棟区分, const std::string& day) {
-  engine::Recordset settings;
-  if (!AppSql::SelSyokiSettei(settings) || settings.Eof()) {
+  AppSql::SyokiSettei settings;
+  if (!AppSql::SelSyokiSettei(settings)) {
     screen::ShowError(msg::TableReadFailed("初期設定"));
     return false;
   }
-  site_ = TrimUnicodeSpaces(settings.Text("工事名称"));
-  const bool perBuilding = settings.Long("棟別指示") == 1;
+  site_ = TrimUnicodeSpaces(settings.工事名称);
+  const bool perBuilding = settings.棟別指示 == 1;
   ui_->cmbTou->clear();
   touCodes_.assign(1, 0);
   ui_->cmbTou->addItem(QStringLiteral("すべての棟／工区"));

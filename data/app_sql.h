@@ -53,6 +53,9 @@ struct SyokiSettei {
 };
 
 [[nodiscard]] bool SelSyokiSettei(Recordset& rs);  // updatable
+// The settings row as stored (texts untrimmed; an empty 記録開始日 when none).
+// A missing row is a failure too (3021, "初期設定の行がありません").
+[[nodiscard]] bool SelSyokiSettei(SyokiSettei& s);
 [[nodiscard]] bool UpdSyokiSettei(const SyokiSettei& s);
 [[nodiscard]] bool SelKanri(Recordset& rs);
 [[nodiscard]] bool UpdKanriLastDate(const std::string& day);
@@ -71,6 +74,13 @@ struct SyokiSettei {
 
 // ---- Work log ----
 
+// The listed-trades condition: the (工種CD, 職種CD) pairs of the site's
+// work-log format that have rows of their own; the man-days of every other
+// trade are totalled as 完了工事. Built by whoever reads the format (the work
+// log screen, a report) and handed to the totals below; an empty condition
+// excludes nothing.
+using SyoshikiJoken = std::vector<std::pair<int, int>>;
+
 // One row of 作業日誌, in table order.
 struct NisshiRow {
   int 棟区分 = 0;
@@ -87,6 +97,7 @@ struct NisshiRow {
     int 内容CD = 0;
     std::string 内容;
     int 表示 = 0;
+    bool operator==(const Entry&) const = default;
   };
   std::array<Entry, 4> 入力;
   int 特殊 = 0, 大型 = 0, 中型 = 0, 小型 = 0;
@@ -94,6 +105,8 @@ struct NisshiRow {
   int 最高気温 = 0, 最低気温 = 0;
   std::array<std::string, 10> メモ;
   std::array<std::string, 3> 主な作業;
+
+  bool operator==(const NisshiRow&) const = default;
 };
 
 [[nodiscard]] bool SelNisshi(Recordset& rs, int 棟区分, const std::string& day, int 工種CD,
@@ -111,9 +124,9 @@ struct NisshiRow {
                             int& 最高気温, int& 最低気温);
 [[nodiscard]] bool SumSyaryou(Recordset& rs, const std::string& 棟区分, int 職種CD,
                               const std::string& day);
-// Man-days of the building's trades outside the work-log format
-// (SyoshikiJoken of app_state.h).
-[[nodiscard]] bool SumNinkuExcl(Recordset& rs, const std::string& 棟区分);
+// Man-days of the building's trades outside the listed trades.
+[[nodiscard]] bool SumNinkuExcl(Recordset& rs, const std::string& 棟区分,
+                                const SyoshikiJoken& joken);
 [[nodiscard]] bool InsNisshi(const NisshiRow& row);
 // Updates the row of (棟区分, 日付, 工種CD, 職種CD) with the columns of one
 // mode, taken from `values`; every mode also sets 天候, 最高気温, 最低気温.
@@ -131,17 +144,18 @@ enum class NisshiMode { Daily = 0, Vehicles = 1, MainWorks = 2, Memo = 3, Temper
 // (人工合計, 人工n, 常傭n, 階n, 補足n, 内容CDn, 内容n, 表示n), the day's weather,
 // temperatures, memo lines and main works stay.
 [[nodiscard]] bool DelNisshiSyokushu(int 棟区分, const std::string& day, int 工種CD, int 職種CD);
-// Totals of the building's trades outside the format: the day's man-days and
-// vehicles (人工合計の合計, 特殊の合計 … 小型の合計), and the man-days up to
-// and including the day (人工合計の合計).
+// Totals of the building's trades outside the listed trades: the day's
+// man-days and vehicles (人工合計の合計, 特殊の合計 … 小型の合計), and the
+// man-days up to and including the day (人工合計の合計).
 [[nodiscard]] bool SumKanryou(Recordset& dayTotals, Recordset& cumulative, int 棟区分,
-                              const std::string& day);
+                              const std::string& day, const SyoshikiJoken& joken);
 // The same totals over a period, for the attendance summary: man-days and
 // vehicles of the trades outside the format dated from `from` to `to`
 // (人工合計の合計, 特殊の合計 … 小型の合計; Null sums when there is none), and
 // their man-days up to and including `to`. Building 0 counts every building.
 [[nodiscard]] bool SumKanryouTerm(Recordset& termTotals, Recordset& cumulative, int 棟区分,
-                                  const std::string& from, const std::string& to);
+                                  const std::string& from, const std::string& to,
+                                  const SyoshikiJoken& joken);
 // Distinct (階, 補足, 内容) of the building's day with a content.
 [[nodiscard]] bool SelNaiyouDay(Recordset& rs, const std::string& 棟区分, const std::string& day);
 // Distinct (階, 補足, 内容) of one trade over all days and buildings.
@@ -192,8 +206,11 @@ struct SijiRow {
     int 安全留意点CD = 0;
     std::string 安全留意点;
     std::string 安全コメント;
+    bool operator==(const Slot&) const = default;
   };
   std::array<Slot, 4> 入力;
+
+  bool operator==(const SijiRow&) const = default;
 };
 // Full: 行番, 業者名, 責任者, 予定人工 and per slot everything but the floor.
 // Log: 行番, 業者名, 予定人工 and per slot floor, supplement and content.
@@ -219,12 +236,16 @@ struct HyoushiRow {
     std::string 搬入業者, 搬入時自, 搬入分自, 搬入時至, 搬入分至;
     int 搬入台数 = 0;
     std::string 揚重機等, 担当者;
+    bool operator==(const Han&) const = default;
   };
   struct Gyouji {
     std::string 本日行事, 行事時自, 行事分自, 行事時至, 行事分至, 指示事項;
+    bool operator==(const Gyouji&) const = default;
   };
   std::array<Han, kHan> han;
   std::array<Gyouji, kGyouji> gyouji;
+
+  bool operator==(const HyoushiRow&) const = default;
 };
 // Every column of the building's cover row but the site plan picture; empty
 // texts are stored as NULL, the vehicle counts as numbers.
@@ -252,6 +273,16 @@ using FloorQuantities = std::array<Currency, 40>;
 [[nodiscard]] bool InsSyokushu(int 工種CD, const std::string& 職種名);
 [[nodiscard]] bool DelSyokushu(int 工種CD, int 職種CD);
 [[nodiscard]] bool SelNisshiSyoshiki(Recordset& rs);
+// The settings screen's save of the work-log format, inside its master
+// transaction: every row removed, then one row per line (the three report
+// cells of a new row are a blank).
+[[nodiscard]] bool DelNisshiSyoshiki();
+[[nodiscard]] bool InsNisshiSyoshiki(int 工種CD, int 行番, int 職種CD);
+// Which report's trade-to-row column of 職種: XL工事報告書, XL出面報告書, XL任意帳票.
+enum class SyokushuXL { 工事報告書 = 0, 出面報告書 = 1, 任意帳票 = 2 };
+// Clears one report's column of every trade (the settings screen's
+// "関連付けのクリア").
+[[nodiscard]] bool ClrSyokushuXL(SyokushuXL report);
 
 // The work-log format as two tables laid out as the work log grid, row r at
 // index r-1: the i-th format row in row i up to row 64 (rows past the 64th
@@ -301,6 +332,38 @@ struct SyoshikiCode {
 [[nodiscard]] bool InsHinsitu(const std::string& text);
 [[nodiscard]] long SelHinsituID(const std::string& text);
 [[nodiscard]] bool SelSijiNaiyou(Recordset& rs, long id);
+
+// ---- Typed reads of rows ----
+
+// Reads the current row of a recordset into a row struct: the settings row
+// (SelSyokiSettei), a log row (SelNisshi, SelNisshiTerm), an instruction row
+// (SelSiji) and a cover row (SelHyoushi). The columns are found once, when
+// the reader is made for its recordset; a column the recordset lacks is a
+// failure recorded then (as any read of an unknown field is), and its member
+// keeps its empty value. Texts are read as stored (Null as ""), days as
+// "yyyy/mm/dd". The reader keeps a reference: the recordset outlives it.
+template <class Row>
+class RowReader {
+ public:
+  explicit RowReader(const Recordset& rs);
+  // The current row; an empty row past the end.
+  Row Read() const;
+  // False when the recordset lacked one of the row's columns.
+  bool Complete() const { return complete_; }
+
+ private:
+  const Recordset& rs_;
+  std::vector<int> cols_;
+  bool complete_ = true;
+};
+using NisshiReader = RowReader<NisshiRow>;
+using SijiReader = RowReader<SijiRow>;
+using HyoushiReader = RowReader<HyoushiRow>;
+using SyokiSetteiReader = RowReader<SyokiSettei>;
+extern template class RowReader<NisshiRow>;
+extern template class RowReader<SijiRow>;
+extern template class RowReader<HyoushiRow>;
+extern template class RowReader<SyokiSettei>;
 
 // Where a trade is still referred to: the work-log format (master), then the
 // log, the continuous input, the instruction sheet and the quantities (data).

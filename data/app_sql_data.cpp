@@ -276,10 +276,10 @@ bool SumSyaryou(Recordset& rs, const std::string& 棟区分, int 職種CD, const
                 {棟区分, 職種CD, D(day)});
 }
 
-bool SumNinkuExcl(Recordset& rs, const std::string& 棟区分) {
+bool SumNinkuExcl(Recordset& rs, const std::string& 棟区分, const SyoshikiJoken& joken) {
   Params p;
-  std::string sql =
-      "SELECT SUM([人工合計]) AS [人工計] FROM [作業日誌] WHERE " + NotInFormat(p) + "[棟区分]=?";
+  std::string sql = "SELECT SUM([人工合計]) AS [人工計] FROM [作業日誌] WHERE " +
+                    NotInFormat(p, joken) + "[棟区分]=?";
   p.push_back(棟区分);
   return Reader("SumNinkuExcl", DataDb, rs, sql, p, CurrencyColumns({"人工計"}));
 }

@@ -76,13 +76,13 @@ std::string SetList(const Fields& fields, Params& params) {
   return set;
 }
 
-std::string NotInFormat(Params& params) {
-  if (SyoshikiJoken.empty()) return {};
+std::string NotInFormat(Params& params, const SyoshikiJoken& joken) {
+  if (joken.empty()) return {};
   std::string sql = "NOT (";
-  for (size_t i = 0; i < SyoshikiJoken.size(); ++i) {
+  for (size_t i = 0; i < joken.size(); ++i) {
     sql += i ? " OR ([工種CD]=? AND [職種CD]=?)" : "([工種CD]=? AND [職種CD]=?)";
-    params.push_back(SyoshikiJoken[i].first);
-    params.push_back(SyoshikiJoken[i].second);
+    params.push_back(joken[i].first);
+    params.push_back(joken[i].second);
   }
   return sql + ") AND ";
 }

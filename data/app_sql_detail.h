@@ -31,9 +31,9 @@ std::string InsertSql(const std::string& table, const Fields& fields, Params& pa
 // "[a]=?, [b]=?", the values appended to params.
 std::string SetList(const Fields& fields, Params& params);
 
-// "NOT ((工種CD=? AND 職種CD=?) OR …) AND " for the trades of the format
-// (SyoshikiJoken); nothing when the format is empty.
-std::string NotInFormat(Params& params);
+// "NOT ((工種CD=? AND 職種CD=?) OR …) AND " for the listed trades; nothing
+// when the condition is empty.
+std::string NotInFormat(Params& params, const SyoshikiJoken& joken);
 
 // Readers, runners and value readers. Each clears the pending failure first
 // and records "AppSql.<proc>" as the source of a new one.

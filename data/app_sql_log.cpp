@@ -178,38 +178,39 @@ bool DelNisshiSyokushu(int 棟区分, const std::string& day, int 工種CD, int 
                 {BuildingText(棟区分), D(day), 工種CD, 職種CD});
 }
 
-bool SumKanryou(Recordset& dayTotals, Recordset& cumulative, int 棟区分, const std::string& day) {
+bool SumKanryou(Recordset& dayTotals, Recordset& cumulative, int 棟区分, const std::string& day,
+                const SyoshikiJoken& joken) {
   const auto cur = CurrencyColumns({"人工合計の合計"});
   Params p;
   std::string sql =
       "SELECT [日付], SUM([人工合計]) AS [人工合計の合計], SUM([特殊]) AS [特殊の合計], "
       "SUM([大型]) AS [大型の合計], SUM([中型]) AS [中型の合計], SUM([小型]) AS [小型の合計] "
       "FROM [作業日誌] WHERE " +
-      NotInFormat(p) + "[棟区分]=? AND [日付]=? GROUP BY [日付]";
+      NotInFormat(p, joken) + "[棟区分]=? AND [日付]=? GROUP BY [日付]";
   p.insert(p.end(), {BuildingText(棟区分), D(day)});
   if (!Reader("SumKanryou", DataDb, dayTotals, sql, p, cur)) return false;
   Params q;
-  sql = "SELECT SUM([人工合計]) AS [人工合計の合計] FROM [作業日誌] WHERE " + NotInFormat(q) +
-        "[棟区分]=? AND [日付]<=?";
+  sql = "SELECT SUM([人工合計]) AS [人工合計の合計] FROM [作業日誌] WHERE " +
+        NotInFormat(q, joken) + "[棟区分]=? AND [日付]<=?";
   q.insert(q.end(), {BuildingText(棟区分), D(day)});
   return Reader("SumKanryou", DataDb, cumulative, sql, q, cur);
 }
 
 bool SumKanryouTerm(Recordset& termTotals, Recordset& cumulative, int 棟区分,
-                    const std::string& from, const std::string& to) {
+                    const std::string& from, const std::string& to, const SyoshikiJoken& joken) {
   const auto cur = CurrencyColumns({"人工合計の合計"});
   Params p;
   std::string sql =
       "SELECT SUM([人工合計]) AS [人工合計の合計], SUM([特殊]) AS [特殊の合計], "
       "SUM([大型]) AS [大型の合計], SUM([中型]) AS [中型の合計], SUM([小型]) AS [小型の合計] "
       "FROM [作業日誌] WHERE " +
-      NotInFormat(p);
+      NotInFormat(p, joken);
   BuildingCondition(sql, p, 棟区分);
   sql += " AND [日付]>=? AND [日付]<=?";
   p.insert(p.end(), {D(from), D(to)});
   if (!Reader("SumKanryouTerm", DataDb, termTotals, sql, p, cur)) return false;
   Params q;
-  sql = "SELECT SUM([人工合計]) AS [人工合計の合計] FROM [作業日誌] WHERE " + NotInFormat(q);
+  sql = "SELECT SUM([人工合計]) AS [人工合計の合計] FROM [作業日誌] WHERE " + NotInFormat(q, joken);
   BuildingCondition(sql, q, 棟区分);
   sql += " AND [日付]<=?";
   q.push_back(D(to));

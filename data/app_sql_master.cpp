@@ -166,12 +166,36 @@ bool SelNisshiSyoshikiAry(std::vector<SyoshikiName>& names, std::vector<Syoshiki
   return true;
 }
 
+bool DelNisshiSyoshiki() {
+  return Runner("DelNisshiSyoshiki", MasterDb, "DELETE FROM [作業日誌書式]", {});
+}
+
+bool InsNisshiSyoshiki(int 工種CD, int 行番, int 職種CD) {
+  return Runner("InsNisshiSyoshiki", MasterDb,
+                "INSERT INTO [作業日誌書式] ([工種CD], [行番], [職種CD], [XL工事報告書], "
+                "[XL出面報告書], [XL任意帳票]) VALUES (?, ?, ?, ?, ?, ?)",
+                {工種CD, 行番, 職種CD, " ", " ", " "});
+}
+
+bool ClrSyokushuXL(SyokushuXL report) {
+  switch (report) {
+    case SyokushuXL::工事報告書:
+      return Runner("ClrSyokushuXL", MasterDb, "UPDATE [職種] SET [XL工事報告書]=NULL", {});
+    case SyokushuXL::出面報告書:
+      return Runner("ClrSyokushuXL", MasterDb, "UPDATE [職種] SET [XL出面報告書]=NULL", {});
+    case SyokushuXL::任意帳票:
+      return Runner("ClrSyokushuXL", MasterDb, "UPDATE [職種] SET [XL任意帳票]=NULL", {});
+  }
+  return Failed("ClrSyokushuXL", 3000, "帳票の種類が正しくありません");
+}
+
 bool SelKai(Recordset& rs, int basement, int aboveGround) {
   if (aboveGround == 0) {
-    Recordset s;
-    if (!SelSyokiSettei(s)) return false;
-    basement = static_cast<int>(s.Long("地下"));
-    aboveGround = static_cast<int>(s.Long("地上"));
+    Recordset rs;
+    if (!SelSyokiSettei(rs)) return false;
+    const SyokiSettei s = SyokiSetteiReader(rs).Read();  // no row: no floors set
+    basement = s.地下;
+    aboveGround = s.地上;
   }
   std::string sql = "SELECT * FROM [階マスタ] WHERE ";
   if (basement <= 0)

@@ -7,6 +7,5 @@ std::string MasterDbPath;
 engine::Workspace DbWorkspace;
 engine::Database DataDb;
 engine::Database MasterDb;
-std::vector<std::pair<int, int>> SyoshikiJoken;
 
 }  // namespace korva

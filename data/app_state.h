@@ -4,8 +4,6 @@
 #pragma once
 
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "data/engine/database.h"
 
@@ -16,13 +14,5 @@ extern std::string MasterDbPath;
 extern engine::Workspace DbWorkspace;
 extern engine::Database DataDb;
 extern engine::Database MasterDb;
-
-}  // namespace korva
-
-namespace korva {
-
-// The trades of the site's work-log format as (工種CD, 職種CD) pairs, set
-// when the format is read; the trades outside it are totalled as 完了工事.
-extern std::vector<std::pair<int, int>> SyoshikiJoken;
 
 }  // namespace korva

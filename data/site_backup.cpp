@@ -604,7 +604,6 @@ bool RestoreBackup(const std::string& backupFolder, RestoreResult* result) {
     oldMaster.Swap(MasterDb);
     oldData.Close();
     oldMaster.Close();
-    ClearSiteCaches();
   };
   r.exchanged = Exchange(DataDbPath, MasterDbPath, info, closeOld);
   const ErrInfo e = Err();
@@ -642,10 +641,6 @@ void WaitForBackgroundBackup() {
   Background& bg = Bg();
   std::lock_guard lock(bg.m);
   if (bg.worker.joinable()) bg.worker.join();
-}
-
-void ClearSiteCaches() {
-  SyoshikiJoken.clear();
 }
 
 void SetRestoreStepHookForTest(std::function<void(int)> hook) {

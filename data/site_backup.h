@@ -117,10 +117,6 @@ void StartBackgroundBackup(const std::string& dataPath, const std::string& maste
 // Waits until a background backup has ended (before a switch or restore).
 void WaitForBackgroundBackup();
 
-// Forgets what the program keeps of the open site's contents (the format
-// condition SyoshikiJoken); call after the open pair changed.
-void ClearSiteCaches();
-
 // Test hook: called at each step of a restore's exchange with its number.
 void SetRestoreStepHookForTest(std::function<void(int step)> hook);
 

@@ -26,6 +26,7 @@
 #include "common/text_trim.h"
 #include "data/app_sql.h"
 #include "instruction/instruction_links.h"
+#include "reports/instruction_sheet.h"
 #include "ui_c010_instruction_screen.h"
 
 namespace korva {
@@ -79,30 +80,6 @@ QString Q(const std::string& s) {
   return QString::fromStdString(s);
 }
 
-bool IsPseudoTrade(int kou, int syoku) {
-  return (kou == 10 && syoku == 64) || (kou == 11 && syoku == 65);
-}
-
-// Positions of a recordset's columns, looked up once for a whole read:
-// single columns, and per slot base the columns base1 … base4.
-class Columns {
- public:
-  Columns(const engine::Recordset& rs, std::initializer_list<const char*> single,
-          std::initializer_list<const char*> bases) {
-    for (const char* name : single)
-      one_.push_back(rs.FieldIndex(name));
-    for (const char* base : bases)
-      for (int n = 1; n <= 4; ++n)
-        slot_.push_back(rs.FieldIndex(base + std::to_string(n)));
-  }
-  int One(size_t i) const { return one_[i]; }
-  int Slot(size_t base, int n) const { return slot_[base * 4 + static_cast<size_t>(n - 1)]; }
-
- private:
-  std::vector<int> one_;
-  std::vector<int> slot_;
-};
-
 // The persons of a contractor row that are set, trimmed, in column order.
 QStringList PersonsOf(const engine::Recordset& rs) {
   QStringList persons;
@@ -140,18 +117,18 @@ void C010_作業指示書::Register() {
 }
 
 int C010_作業指示書::Display(int fromLog, int 棟区分, const std::string& 棟名) {
-  engine::Recordset settings;
-  if (!AppSql::SelSyokiSettei(settings) || settings.Eof()) {
+  AppSql::SyokiSettei settings;
+  if (!AppSql::SelSyokiSettei(settings)) {
     TableError("初期設定", kReadFailed);
     // Opened from the work log the menu is hidden; without it no window is left.
     A010_初期メニュー::Display();
     return 0;
   }
-  const std::string 工事名称 = settings.Text("工事名称");
+  const std::string 工事名称 = settings.工事名称;
   Tou tou;
   if (fromLog == 1) {
     tou = Tou{棟区分, 棟名};
-  } else if (settings.Long("棟別指示") == 1 && !A020_棟選択::Display(tou)) {
+  } else if (settings.棟別指示 == 1 && !A020_棟選択::Display(tou)) {
     A010_初期メニュー::Display();
     return 0;
   }
@@ -173,79 +150,14 @@ int C010_作業指示書::Display(int fromLog, int 棟区分, const std::string&
 }
 
 bool C010_作業指示書::BuildSheet(const Tou& tou, std::string& day, int& count) {
-  day.clear();
-  count = 0;
-  engine::Recordset kanri;
-  if (!AppSql::SelKanri(kanri) || kanri.Eof()) {
-    TableError("管理情報", kReadFailed);
-    return false;
+  sheet::Fault fault;
+  {
+    const Hourglass busy;
+    fault = sheet::BuildSheet(tou, day, count);
   }
-  day = kanri.Text("最終記録日");  // empty on a site without records
-  Hourglass busy;
-  // One batch of writes; what was written before a failure stays, and the
-  // message is shown once the batch is committed.
-  bool own = false;
-  const bool batch = AppSql::BeginSijiBatch(own);
-  std::string failed;
-  const char* ending = nullptr;
-  WriteSheet(tou, day, count, failed, ending);
-  if (batch && !AppSql::EndSijiBatch(own) && failed.empty()) {
-    failed = "作業指示書";
-    ending = kUpdateFailed;
-    count = 0;
-  }
-  busy.Done();
-  if (!failed.empty()) {
-    TableError(failed, ending);
-    return false;
-  }
-  return true;
-}
-
-// Clears the sheet table and writes a row per trade with man-days on the
-// day. On failure `failed` names the table and `ending` the message's end.
-void C010_作業指示書::WriteSheet(const Tou& tou, const std::string& day, int& count,
-                                 std::string& failed, const char*& ending) {
-  auto fail = [&](const char* table, const char* end) {
-    failed = table;
-    ending = end;
-  };
-  if (!AppSql::UpdSiji(AppSql::SijiMode::Clear, AppSql::SijiRow{}))
-    return fail("作業指示書", kClearFailed);
-  if (day.empty()) return;
-  engine::Recordset rs;
-  if (!AppSql::SelNisshi(rs, tou.棟区分, day, 0, 0, false)) return fail("作業日誌", kReadFailed);
-  const Columns col(rs, {"工種CD", "職種CD", "業者名"}, {"人工", "階", "補足", "内容"});
-  for (; !rs.Eof(); rs.MoveNext()) {
-    AppSql::SijiRow row;
-    row.棟区分 = tou.棟区分;
-    row.工種CD = static_cast<int>(rs.Field(col.One(0)).AsLong());
-    row.職種CD = static_cast<int>(rs.Field(col.One(1)).AsLong());
-    bool worked = false;
-    for (int n = 1; n <= 4; ++n) {
-      const Currency ninku = rs.Field(col.Slot(0, n)).AsCurrency();
-      worked = worked || ninku != Currency();
-      row.予定人工 += ninku;
-    }
-    if (!worked || IsPseudoTrade(row.工種CD, row.職種CD)) continue;
-    row.行番 = 0;
-    row.業者名 = rs.Field(col.One(2)).AsText();
-    for (int n = 1; n <= 4; ++n) {
-      auto& slot = row.入力[n - 1];
-      slot.階 = rs.Field(col.Slot(1, n)).AsText();
-      slot.内容補足 = rs.Field(col.Slot(2, n)).AsText();
-      slot.作業内容 = rs.Field(col.Slot(3, n)).AsText();
-    }
-    int stored = 0;
-    if (!AppSql::CntSiji(tou.棟区分, row.工種CD, row.職種CD, stored))
-      return fail("作業指示書", kReadFailed);
-    if (stored > 0) {
-      if (!AppSql::UpdSiji(AppSql::SijiMode::Log, row)) return fail("作業指示書", kUpdateFailed);
-    } else if (!AppSql::InsSiji(row)) {
-      return fail("作業指示書", kInsertFailed);
-    }
-    ++count;
-  }
+  if (fault == sheet::Fault::None) return true;
+  ShowMsg(sheet::FaultText(fault), MsgIcon::Error);
+  return false;
 }
 
 void C010_作業指示書::Load(const Tou& tou, const std::string& 工事名称, const std::string& day,
@@ -472,17 +384,16 @@ bool C010_作業指示書::SetSpData() {
   g.SetReDraw(false);
   SizeBlocks(count);
   blocks_.assign(static_cast<size_t>(count), Block{});
-  const Columns col(rs, {"工種CD", "職種CD", "業者名", "予定人工", "責任者"},
-                    {"階", "内容補足", "作業内容", "内容コメント", "安全留意点CD", "安全留意点"});
-  auto text = [&rs](int index) { return rs.Field(index).AsText(); };
+  const AppSql::SijiReader reader(rs);
   int k = 0;
   for (; !rs.Eof(); rs.MoveNext()) {
     ++k;
+    const AppSql::SijiRow siji = reader.Read();
     Block& b = blocks_[k - 1];
-    b.工種CD = static_cast<int>(rs.Field(col.One(0)).AsLong());
-    b.職種CD = static_cast<int>(rs.Field(col.One(1)).AsLong());
-    b.業者名 = text(col.One(2));
-    b.予定人工 = rs.Field(col.One(3)).AsCurrency();
+    b.工種CD = siji.工種CD;
+    b.職種CD = siji.職種CD;
+    b.業者名 = siji.業者名;
+    b.予定人工 = siji.予定人工;
     const int top = BlockTop(k);
     const Block* old = k <= static_cast<int>(before.size()) ? &before[k - 1] : nullptr;
     const bool sameTrade = old != nullptr && old->工種CD == b.工種CD && old->職種CD == b.職種CD;
@@ -498,15 +409,14 @@ bool C010_作業指示書::SetSpData() {
     g.SetText(kColSyokushuCD, top + 1, QString::number(b.職種CD));
     for (int n = 1; n <= 4; ++n) {
       const int r = top + n;
-      const std::string 補足 = text(col.Slot(1, n));
-      const std::string 内容 = text(col.Slot(2, n));
-      g.SetText(kColSagyou, r, Q(text(col.Slot(0, n)) + 補足 + 内容));
-      g.SetText(kColHinsitu, r, Q(text(col.Slot(3, n))));
-      const int64_t code = rs.Field(col.Slot(4, n)).AsLong();
+      const AppSql::SijiRow::Slot& slot = siji.入力[n - 1];
+      g.SetText(kColSagyou, r, Q(slot.階 + slot.内容補足 + slot.作業内容));
+      g.SetText(kColHinsitu, r, Q(slot.内容コメント));
+      const int code = slot.安全留意点CD;
       g.SetText(kColAnzenCD, r, code == 0 ? QString() : QString::number(code));
-      g.SetText(kColAnzen, r, Q(text(col.Slot(5, n))));
-      g.SetText(kColHosoku, r, Q(補足));
-      g.SetText(kColNaiyou, r, Q(内容));
+      g.SetText(kColAnzen, r, Q(slot.安全留意点));
+      g.SetText(kColHosoku, r, Q(slot.内容補足));
+      g.SetText(kColNaiyou, r, Q(slot.作業内容));
     }
     g.SetText(kColGyousya, top + 2, Q(b.業者名));
     g.SetText(kColSyokushu, top + 2, Q(AppSql::SelSyokushuName(b.工種CD, b.職種CD)));
@@ -521,7 +431,7 @@ bool C010_作業指示書::SetSpData() {
     }
     if (old == nullptr || old->persons != persons) g.SetText(kColTantouNo, top + 4, "");
     SetTantouList(k, persons);
-    g.SetText(kColGyousya, top + 4, Q(text(col.One(4))));
+    g.SetText(kColGyousya, top + 4, Q(siji.責任者));
   }
   g.SetReDraw(true);
   return true;

@@ -74,9 +74,9 @@ class C010_作業指示書 : public QMainWindow {
   static void Register();
 
   // Rebuilds 作業指示書 of the building from the log of the last recorded
-  // day. False after the error box (the screen must not open). On success
-  // `day` is the sheet date ("" for a site without records) and `count`
-  // the number of trades taken.
+  // day (sheet::BuildSheet) under the busy pointer. False after the error
+  // box (the screen must not open). On success `day` is the sheet date (""
+  // for a site without records) and `count` the number of trades taken.
   [[nodiscard]] static bool BuildSheet(const Tou& tou, std::string& day, int& count);
 
   // Loading: labels, lists, the blocks and their contents.
@@ -138,8 +138,6 @@ class C010_作業指示書 : public QMainWindow {
     QStringList persons;
   };
 
-  static void WriteSheet(const Tou& tou, const std::string& day, int& count, std::string& failed,
-                         const char*& ending);
   void BuildToolbar();
   void BuildGrid();
   void ConnectActions();

@@ -164,12 +164,12 @@ C020_表紙入力::C020_表紙入力(QWidget* parent, const Tou& tou, const std:
 C020_表紙入力::~C020_表紙入力() = default;
 
 int C020_表紙入力::Display(QWidget* parent, const Tou& tou) {
-  engine::Recordset settings;
-  if (!AppSql::SelSyokiSettei(settings) || settings.Eof()) {
+  AppSql::SyokiSettei settings;
+  if (!AppSql::SelSyokiSettei(settings)) {
     TableError("初期設定", kReadFailed);
     return 0;
   }
-  const std::string 工事名称 = settings.Text("工事名称");
+  const std::string 工事名称 = settings.工事名称;
   std::string day;
   engine::Recordset kanri;
   if (!AppSql::SelKanri(kanri) || kanri.Eof())
@@ -412,38 +412,40 @@ bool C020_表紙入力::ReadCover() {
     return false;
   }
   if (rs.Eof()) return true;
-  const auto& headers = AppSql::HyoushiRow::HeaderColumns();
+  const AppSql::HyoushiRow cover = AppSql::HyoushiReader(rs).Read();
   QLineEdit* const boxes[] = {saftyBase_,     quality_[0],    quality_[1],
                               enviroment_[0], enviroment_[1], monthSafty_};
   for (int i = 0; i < 6; ++i)
-    boxes[i]->setText(Q(rs.Text(headers[i])));
-  dutySafty_->SetText(Q(rs.Text(headers[6])));  // rebuilds the person list
-  charge_->SetText(Q(rs.Text(headers[7])));
-  ShowWire(Q(rs.Text(headers[8])));
+    boxes[i]->setText(Q(cover.header[i]));
+  dutySafty_->SetText(Q(cover.header[6]));  // rebuilds the person list
+  charge_->SetText(Q(cover.header[7]));
+  ShowWire(Q(cover.header[8]));
 
+  // Grid columns 3, 5 and 7 are the time separators.
   Grid& han = *sp_[0];
   han.SetReDraw(false);
-  const char* const hanCols[] = {"搬入業者", "搬入時自", "",         "搬入分自", "", "搬入時至", "",
-                                 "搬入分至", "搬入台数", "揚重機等", "担当者"};
   for (int n = 1; n <= kHanRows; ++n) {
-    for (int c = 1; c <= kHanCols; ++c) {
-      if (*hanCols[c - 1] == '\0') continue;
-      const engine::Value v = rs.Field(hanCols[c - 1] + std::to_string(n));
-      const bool zero = c == kColDaisu && v.AsLong() == 0;
-      (void)han.SetText(c, n, zero ? QString() : Q(v.AsText()));
-    }
+    const AppSql::HyoushiRow::Han& h = cover.han[n - 1];
+    const std::string daisu = h.搬入台数 == 0 ? std::string() : std::to_string(h.搬入台数);
+    const std::string* const cells[kHanCols] = {&h.搬入業者, &h.搬入時自, nullptr,  &h.搬入分自,
+                                                nullptr,     &h.搬入時至, nullptr,  &h.搬入分至,
+                                                &daisu,      &h.揚重機等, &h.担当者};
+    for (int c = 1; c <= kHanCols; ++c)
+      if (cells[c - 1] != nullptr) (void)han.SetText(c, n, Q(*cells[c - 1]));
     if (!han.GetText(kColGyousya, n).isEmpty()) SetHanTantouList(n);
   }
   han.SetReDraw(true);
 
   Grid& gyouji = *sp_[1];
   gyouji.SetReDraw(false);
-  const char* const gyoujiCols[] = {"本日行事", "行事時自", "",         "行事分自", "",
-                                    "行事時至", "",         "行事分至", "指示事項"};
   for (int n = 1; n <= kGyoujiRows; ++n) {
+    const AppSql::HyoushiRow::Gyouji& g = cover.gyouji[n - 1];
+    const std::string* const cells[kGyoujiCols] = {&g.本日行事, &g.行事時自, nullptr,
+                                                   &g.行事分自, nullptr,     &g.行事時至,
+                                                   nullptr,     &g.行事分至, &g.指示事項};
     for (int c = 1; c <= kGyoujiCols; ++c) {
-      if (*gyoujiCols[c - 1] == '\0') continue;
-      std::string text = rs.Text(gyoujiCols[c - 1] + std::to_string(n));
+      if (cells[c - 1] == nullptr) continue;
+      std::string text = *cells[c - 1];
       // A longer text written by other means shows as the part a save keeps.
       if (c == kColSiji) {
         std::string rest;

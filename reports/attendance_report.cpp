@@ -33,14 +33,14 @@ struct Settings {
 };
 
 bool ReadSettings(Settings& s) {
-  Recordset rs;
-  if (!AppSql::SelSyokiSettei(rs) || rs.Eof()) {
+  AppSql::SyokiSettei settei;
+  if (!AppSql::SelSyokiSettei(settei)) {
     ReadFailed("初期設定");
     return false;
   }
-  s.工事名称 = rs.Text("工事名称");
-  s.file = TrimAsciiSpaces(rs.Text("出面報告書ファイル名"));
-  s.sheet = TrimAsciiSpaces(rs.Text("出面報告書シート名"));
+  s.工事名称 = settei.工事名称;
+  s.file = TrimAsciiSpaces(settei.出面報告書ファイル名);
+  s.sheet = TrimAsciiSpaces(settei.出面報告書シート名);
   return true;
 }
 

@@ -15,7 +15,7 @@ using engine::Recordset;
 using engine::Value;
 using reports::ReadFailed;
 
-using reports::FormatCondition;
+using reports::FormatJoken;
 using reports::Numbered;
 
 namespace {
@@ -46,9 +46,10 @@ void FillTerm(xlsx::Array& b, int r, int entry, Recordset& term) {
 }
 
 // Row 71: the trades outside the format, over the period and cumulative.
-bool FillKanryou(xlsx::Array& b, const Tou& tou, const std::string& from, const std::string& to) {
+bool FillKanryou(xlsx::Array& b, const Tou& tou, const std::string& from, const std::string& to,
+                 const AppSql::SyoshikiJoken& joken) {
   Recordset totals, cumulative;
-  if (!AppSql::SumKanryouTerm(totals, cumulative, tou.棟区分, from, to)) return false;
+  if (!AppSql::SumKanryouTerm(totals, cumulative, tou.棟区分, from, to, joken)) return false;
   log_sheet::FillKanryou(b, totals, cumulative, true);
   return true;
 }
@@ -63,13 +64,12 @@ void ClearBlock(xlsx::Array& b, int fromRow, int toRow, int fromCol, int toCol) 
 
 bool SetReportData(xlsx::Workbook& wb, const std::string& from, const std::string& to,
                    const Tou& tou) {
-  Recordset rs;
-  if (!AppSql::SelSyokiSettei(rs) || rs.Eof()) {
+  AppSql::SyokiSettei settei;
+  if (!AppSql::SelSyokiSettei(settei)) {
     ReadFailed("初期設定");
     return false;
   }
-  const std::string title = reports::ProjectTitle(rs.Text("工事名称"), tou);
-  rs.Close();
+  const std::string title = reports::ProjectTitle(settei.工事名称, tou);
   std::vector<AppSql::SyoshikiName> names;
   std::vector<AppSql::SyoshikiCode> codes;
   if (!AppSql::SelNisshiSyoshikiAry(names, codes)) {
@@ -88,7 +88,6 @@ bool SetReportData(xlsx::Workbook& wb, const std::string& from, const std::strin
   b(4, 2) = reports::DatedHeading(from) + "～ " + reports::DatedHeading(to);
 
   {
-    const FormatCondition condition(codes, false);
     Recordset term;
     if (!AppSql::SumNisshiTerm(term, tou.棟区分, from, to, true)) {
       ReadFailed(kLog);
@@ -98,7 +97,7 @@ bool SetReportData(xlsx::Workbook& wb, const std::string& from, const std::strin
       ReadFailed(kLog);
       return false;
     }
-    if (!FillKanryou(b, tou, from, to)) {
+    if (!FillKanryou(b, tou, from, to, FormatJoken(codes, false))) {
       ReadFailed(kLog);
       return false;
     }

@@ -120,14 +120,13 @@ bool SetReportData(xlsx::Workbook& wb, const std::string& sheet) {
 }
 
 reports::RunResult OutputReport(std::string& path) {
-  Recordset rs;
-  if (!AppSql::SelSyokiSettei(rs) || rs.Eof()) {
+  AppSql::SyokiSettei settei;
+  if (!AppSql::SelSyokiSettei(settei)) {
     ReadFailed("初期設定");
     return reports::RunResult::Failed;
   }
-  if (TrimAsciiSpaces(path).empty()) path = TrimAsciiSpaces(rs.Text("任意帳票ファイル名"));
-  const std::string sheet = TrimAsciiSpaces(rs.Text("任意帳票シート名"));
-  rs.Close();
+  if (TrimAsciiSpaces(path).empty()) path = TrimAsciiSpaces(settei.任意帳票ファイル名);
+  const std::string sheet = TrimAsciiSpaces(settei.任意帳票シート名);
   const std::string ext = XlsExt.empty() ? ".xlsx" : XlsExt;
 
   // A workbook that is not there is chosen by the user.

@@ -127,14 +127,13 @@ bool SetReportData(xlsx::Workbook& wb, const std::string& from, const std::strin
 
 reports::RunResult OutputReport(const std::string& from, const std::string& to, const Tou& tou,
                                 const std::string& iniPath) {
-  Recordset rs;
-  if (!AppSql::SelSyokiSettei(rs) || rs.Eof()) {
+  AppSql::SyokiSettei settei;
+  if (!AppSql::SelSyokiSettei(settei)) {
     ReadFailed("初期設定");
     return reports::RunResult::Failed;
   }
-  const std::string path = TrimAsciiSpaces(rs.Text("工事報告書ファイル名"));
-  Target target{TrimAsciiSpaces(rs.Text("日誌シート名")), TrimAsciiSpaces(rs.Text("進捗シート名"))};
-  rs.Close();
+  const std::string path = TrimAsciiSpaces(settei.工事報告書ファイル名);
+  Target target{TrimAsciiSpaces(settei.日誌シート名), TrimAsciiSpaces(settei.進捗シート名)};
   if (!ReadRows(iniPath.empty() ? IniPath() : iniPath, target.行数))
     return reports::RunResult::Failed;
   const reports::RunResult result = reports::RunInPlace(

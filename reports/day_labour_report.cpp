@@ -270,13 +270,12 @@ std::string FileNamePart(const std::string& name) {
 RunResult SetReportData(const std::string& from, const std::string& to, const Tou& tou,
                         const reports::ReportOptions& options, std::vector<std::string>& created) {
   created.clear();
-  Recordset rs;
-  if (!AppSql::SelSyokiSettei(rs) || rs.Eof()) {
+  AppSql::SyokiSettei settei;
+  if (!AppSql::SelSyokiSettei(settei)) {
     ReadFailed("初期設定");
     return RunResult::Failed;
   }
-  const std::string title = reports::ProjectTitle(rs.Text("工事名称"), tou);
-  rs.Close();
+  const std::string title = reports::ProjectTitle(settei.工事名称, tou);
   const fs::path folder = OutputFolder(options);
 
   std::vector<Group> groups;

@@ -109,17 +109,16 @@ bool SetReportData(xlsx::Workbook& wb, const std::string& from, const std::strin
 }
 
 reports::RunResult OutputReport(const std::string& from, const std::string& to, const Tou& tou) {
-  Recordset rs;
-  if (!AppSql::SelSyokiSettei(rs) || rs.Eof()) {
+  AppSql::SyokiSettei settei;
+  if (!AppSql::SelSyokiSettei(settei)) {
     ReadFailed("初期設定");
     return reports::RunResult::Failed;
   }
-  const std::string path = TrimAsciiSpaces(rs.Text("任意帳票ファイル名"));
-  const std::string start = TrimAsciiSpaces(rs.Text("任意セル"));
-  const std::string end = TrimAsciiSpaces(rs.Text("最終セル"));
-  Target target{TrimAsciiSpaces(rs.Text("任意帳票シート名")), GetCellPos(start, "ROW"),
+  const std::string path = TrimAsciiSpaces(settei.任意帳票ファイル名);
+  const std::string start = TrimAsciiSpaces(settei.任意セル);
+  const std::string end = TrimAsciiSpaces(settei.最終セル);
+  Target target{TrimAsciiSpaces(settei.任意帳票シート名), GetCellPos(start, "ROW"),
                 GetCellPos(start, "COL") + 1, GetCellPos(end, "ROW")};
-  rs.Close();
   // The table needs a cell to start right of and a last row not above it.
   if (target.firstRow == 0 || target.firstCol == 1 || target.firstCol + 1 > kSheetCols ||
       target.lastRow < target.firstRow) {

@@ -116,12 +116,13 @@ bool AddPage(xlsx::Application& app, xlsx::Worksheet* page, xlsx::Worksheet* out
 }  // namespace
 
 bool SetReportData(xlsx::Workbook& wb, xlsx::Application& app, const Tou& tou) {
-  Recordset rs;
-  if (!AppSql::SelSyokiSettei(rs) || rs.Eof()) {
+  AppSql::SyokiSettei settei;
+  if (!AppSql::SelSyokiSettei(settei)) {
     ReadFailed("初期設定");
     return false;
   }
-  const std::string title = reports::ProjectTitle(rs.Text("工事名称"), tou);
+  const std::string title = reports::ProjectTitle(settei.工事名称, tou);
+  Recordset rs;
   if (!AppSql::SelKanri(rs) || rs.Eof()) {
     ReadFailed("管理情報");
     return false;

@@ -1,22 +1,16 @@
 #include "reports/report_parts.h"
 
-#include "data/app_state.h"
-
 namespace korva::reports {
 
-FormatCondition::FormatCondition(const std::vector<AppSql::SyoshikiCode>& codes, bool screenRule)
-    : saved_(std::move(SyoshikiJoken)) {
-  SyoshikiJoken.clear();
+AppSql::SyoshikiJoken FormatJoken(const std::vector<AppSql::SyoshikiCode>& codes, bool screenRule) {
+  AppSql::SyoshikiJoken joken;
   for (size_t i = 0; i < codes.size(); ++i) {
     const auto& c = codes[i];
     if (c.職種CD == 0) continue;
     if (screenRule && !(i < 64 || (c.工種CD == 11 && c.職種CD == 65))) continue;
-    SyoshikiJoken.emplace_back(c.工種CD, c.職種CD);
+    joken.emplace_back(c.工種CD, c.職種CD);
   }
-}
-
-FormatCondition::~FormatCondition() {
-  SyoshikiJoken = std::move(saved_);
+  return joken;
 }
 
 engine::Value NonZero(const engine::Value& v) {

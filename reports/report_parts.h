@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "common/tou.h"
@@ -13,21 +12,11 @@
 
 namespace korva::reports {
 
-// The listed-trades condition built from the format a report prints, in
-// force while the object lives; the work log screen's own condition comes
-// back afterwards. `screenRule`: only the first 64 trades and the
-// day-information row count as listed, as on the work log screen (the
-// 65th format row prints as "完了工事"); otherwise every format trade does.
-class FormatCondition {
- public:
-  FormatCondition(const std::vector<AppSql::SyoshikiCode>& codes, bool screenRule);
-  ~FormatCondition();
-  FormatCondition(const FormatCondition&) = delete;
-  FormatCondition& operator=(const FormatCondition&) = delete;
-
- private:
-  std::vector<std::pair<int, int>> saved_;
-};
+// The listed-trades condition of the format a report prints. `screenRule`:
+// only the first 64 trades and the day-information row count as listed, as
+// on the work log screen (the 65th format row prints as "完了工事");
+// otherwise every format trade does.
+AppSql::SyoshikiJoken FormatJoken(const std::vector<AppSql::SyoshikiCode>& codes, bool screenRule);
 
 // A figure, or nothing when it is 0.
 engine::Value NonZero(const engine::Value& v);

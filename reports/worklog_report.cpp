@@ -14,7 +14,7 @@ namespace log_sheet = reports::log_sheet;
 using engine::Recordset;
 using reports::ReadFailed;
 
-using reports::FormatCondition;
+using reports::FormatJoken;
 using reports::NonZero;
 using reports::Numbered;
 
@@ -59,9 +59,10 @@ void FillDay(xlsx::Array& b, int r, int entry, Recordset& day) {
 }
 
 // Row 71: the trades outside the format.
-bool FillKanryou(xlsx::Array& b, const Tou& tou, const std::string& date) {
+bool FillKanryou(xlsx::Array& b, const Tou& tou, const std::string& date,
+                 const AppSql::SyoshikiJoken& joken) {
   Recordset totals, cumulative;
-  if (!AppSql::SumKanryou(totals, cumulative, tou.棟区分, date)) return false;
+  if (!AppSql::SumKanryou(totals, cumulative, tou.棟区分, date, joken)) return false;
   log_sheet::FillKanryou(b, totals, cumulative, false);
   return true;
 }
@@ -69,13 +70,14 @@ bool FillKanryou(xlsx::Array& b, const Tou& tou, const std::string& date) {
 }  // namespace
 
 bool SetReportData(xlsx::Workbook& wb, const Tou& tou, const std::string& day) {
-  Recordset rs;
-  if (!AppSql::SelSyokiSettei(rs) || rs.Eof()) {
+  AppSql::SyokiSettei settei;
+  if (!AppSql::SelSyokiSettei(settei)) {
     ReadFailed("初期設定");
     return false;
   }
-  const std::string title = rs.Text("工事名称") + " " + tou.棟名;
+  const std::string title = settei.工事名称 + " " + tou.棟名;
   std::string date = day;
+  Recordset rs;
   if (date.empty()) {
     if (!AppSql::SelKanri(rs) || rs.Eof()) {
       ReadFailed("管理情報");
@@ -122,16 +124,13 @@ bool SetReportData(xlsx::Workbook& wb, const Tou& tou, const std::string& day) {
     ReadFailed(kLog);
     return false;
   }
-  {
-    const FormatCondition condition(codes, true);
-    if (!records.Eof() && !log_sheet::FillTrades(b, records, codes, tou, date, FillDay)) {
-      ReadFailed(kLog);
-      return false;
-    }
-    if (!FillKanryou(b, tou, date)) {
-      ReadFailed(kLog);
-      return false;
-    }
+  if (!records.Eof() && !log_sheet::FillTrades(b, records, codes, tou, date, FillDay)) {
+    ReadFailed(kLog);
+    return false;
+  }
+  if (!FillKanryou(b, tou, date, FormatJoken(codes, true))) {
+    ReadFailed(kLog);
+    return false;
   }
   records.Close();
   return block.Save();

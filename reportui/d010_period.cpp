@@ -142,11 +142,12 @@ bool D010_期間指定::Form_Load() {
   SetDay(0, from.empty() ? month.first : from);
   SetDay(1, to.empty() ? month.second : to);
 
-  if (!AppSql::SelSyokiSettei(rs) || rs.Eof()) {
+  AppSql::SyokiSettei settei;
+  if (!AppSql::SelSyokiSettei(settei)) {
     ShowMsg(msg::TableReadFailed("初期設定"), MsgIcon::Error);
     return false;
   }
-  perBuilding_ = rs.Long("棟別指示") == 1;
+  perBuilding_ = settei.棟別指示 == 1;
   cmbTou_->clear();
   if (perBuilding_) {
     if (!AppSql::SelTou(rs)) {

@@ -240,12 +240,12 @@ bool E010_検索::FillHosoku() {
 }
 
 bool E010_検索::FillTou() {
-  engine::Recordset settings;
-  if (!AppSql::SelSyokiSettei(settings) || settings.Eof()) {
+  AppSql::SyokiSettei settings;
+  if (!AppSql::SelSyokiSettei(settings)) {
     Error(std::string("初期設定") + msg::kTableReadFailed);
     return false;
   }
-  perBuilding_ = settings.Long("棟別指示") == 1;
+  perBuilding_ = settings.棟別指示 == 1;
   ui_->lblTou->setVisible(perBuilding_);
   ui_->cmdTou->setVisible(perBuilding_);
   if (!perBuilding_) return true;

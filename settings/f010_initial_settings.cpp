@@ -307,28 +307,20 @@ bool F010_初期設定::LoadData() {
   settings::Guard filling(filling_);
   ClearData();
   // Settings row.
+  AppSql::SyokiSettei loaded;
   engine::Recordset rs;
-  if (!AppSql::SelSyokiSettei(rs) || rs.Eof()) {
+  if (!AppSql::SelSyokiSettei(loaded)) {
     Error(msg::TableReadFailed("初期設定"));
     return false;
   }
   auto& s = settei_;
-  s.工事名称 = TrimUnicodeSpaces(rs.Text("工事名称"));
-  s.記録開始日 = rs.Text("記録開始日");
-  s.マスタＤＢ名 = TrimUnicodeSpaces(rs.Text("マスタＤＢ名"));
-  s.日報ＤＢ名 = TrimUnicodeSpaces(rs.Text("日報ＤＢ名"));
-  s.工事報告書ファイル名 = TrimUnicodeSpaces(rs.Text("工事報告書ファイル名"));
-  s.日誌シート名 = TrimUnicodeSpaces(rs.Text("日誌シート名"));
-  s.進捗シート名 = TrimUnicodeSpaces(rs.Text("進捗シート名"));
-  s.出面報告書ファイル名 = TrimUnicodeSpaces(rs.Text("出面報告書ファイル名"));
-  s.出面報告書シート名 = TrimUnicodeSpaces(rs.Text("出面報告書シート名"));
-  s.任意帳票ファイル名 = TrimUnicodeSpaces(rs.Text("任意帳票ファイル名"));
-  s.任意帳票シート名 = TrimUnicodeSpaces(rs.Text("任意帳票シート名"));
-  s.棟別指示 = static_cast<int>(rs.Long("棟別指示"));
-  s.地下 = static_cast<int>(rs.Long("地下"));
-  s.地上 = static_cast<int>(rs.Long("地上"));
-  s.任意セル = TrimUnicodeSpaces(rs.Text("任意セル"));
-  s.最終セル = TrimUnicodeSpaces(rs.Text("最終セル"));
+  s = loaded;
+  // Texts are shown trimmed; the start day as stored.
+  for (std::string* text :
+       {&s.工事名称, &s.マスタＤＢ名, &s.日報ＤＢ名, &s.工事報告書ファイル名, &s.日誌シート名,
+        &s.進捗シート名, &s.出面報告書ファイル名, &s.出面報告書シート名, &s.任意帳票ファイル名,
+        &s.任意帳票シート名, &s.任意セル, &s.最終セル})
+    *text = TrimUnicodeSpaces(*text);
   startLoaded_ = s.記録開始日;
   ui_->txtKoujiName->setText(Q(s.工事名称));
   if (const QDate start = QDate::fromString(Q(startLoaded_), "yyyy/MM/dd"); start.isValid()) {
@@ -704,13 +696,10 @@ bool F010_初期設定::SaveMaster() {
 bool F010_初期設定::SaveSyoshiki() {
   // Inside the master file's transaction: the format is replaced whole or
   // not at all, so a site never stays without its format.
-  bool ok = MasterDb.Execute("DELETE FROM [作業日誌書式]");
+  bool ok = AppSql::DelNisshiSyoshiki();
   for (const Line& line : format_) {
     if (!ok) break;
-    ok = MasterDb.Execute(
-        "INSERT INTO [作業日誌書式] ([工種CD], [行番], [職種CD], [XL工事報告書], "
-        "[XL出面報告書], [XL任意帳票]) VALUES (?, ?, ?, ?, ?, ?)",
-        {line.工種CD, line.行番, line.職種CD, " ", " ", " "});
+    ok = AppSql::InsNisshiSyoshiki(line.工種CD, line.行番, line.職種CD);
   }
   if (!ok) Error(msg::TableUpdateFailed("作業日誌書式"));
   return ok;

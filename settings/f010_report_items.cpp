@@ -17,6 +17,7 @@
 #include "common/services.h"
 #include "common/sub_main.h"
 #include "common/text_trim.h"
+#include "data/app_sql.h"
 #include "data/app_state.h"
 #include "data/engine/errinfo.h"
 #include "reports/xlsx/xlsx.h"
@@ -284,7 +285,7 @@ void F010_初期設定::ClearKanren(int p) {
   if (Svc().MsgBox("関連付けをクリアします。よろしいですか？", MsgIcon::Question, MsgButtons::YesNo,
                    MsgAnswer::No) != MsgAnswer::Yes)
     return;
-  if (!MasterDb.Execute(std::string("UPDATE [職種] SET [") + kKinds[p].column + "]=NULL")) {
+  if (!AppSql::ClrSyokushuXL(static_cast<AppSql::SyokushuXL>(p))) {
     Error(msg::TableUpdateFailed("職種"));
     return;
   }

@@ -15,12 +15,20 @@
 #include "data/engine/errinfo.h"
 #include "data/engine/file_backup.h"
 #include "data/site_backup.h"
+#include "data/site_switch.h"
 #include "data/start_up.h"
 #include "ui_f015_connection.h"
 
 namespace korva {
 
 namespace fs = std::filesystem;
+
+using site::CheckPaths;
+using site::MasterBeside;
+using site::NamesOpenSite;
+using site::OpenSiteText;
+using site::Quoted;
+using site::SameFile;
 
 namespace {
 
@@ -33,33 +41,6 @@ std::string Text(const QString& s) {
 
 QString Q(const std::string& s) {
   return QString::fromStdString(s);
-}
-
-// The master beside a data file: whatever the data file is called, the
-// master is "Master.accdb" of its folder.
-std::string MasterBeside(const std::string& dataPath) {
-  if (dataPath.empty()) return {};
-  return (fs::path(dataPath).parent_path() / kMasterFile).string();
-}
-
-// The site's name: the name of the folder its data file is in.
-std::string SiteName(const std::string& dataPath) {
-  return fs::path(SiteFolderOf(dataPath)).filename().string();
-}
-
-std::string Quoted(const std::string& dataPath) {
-  return "作業所「" + SiteName(dataPath) + "」";
-}
-
-// The site the program has open, for the messages that say so.
-std::string OpenSiteText() {
-  if (!DataDb.IsOpen()) return "開いている作業所はありません.";
-  return "開いている作業所は「" + SiteName(DataDbPath) + "」のままです.";
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
 }
 
 // A site name that makes one folder directly in 作業所: trimmed, not empty,
@@ -84,15 +65,6 @@ bool CheckSiteName(const std::string& name, std::string& why) {
   return true;
 }
 
-// Both paths must come back whole from the settings file at the next start.
-bool CheckPaths(const std::string& data, const std::string& master, std::string& why) {
-  if (!CheckIniValue("Data", data) || !CheckIniValue("Master", master)) {
-    why = Err().description;
-    return false;
-  }
-  return true;
-}
-
 QString SizeText(int64_t bytes) {
   if (bytes >= 1024 * 1024)
     return QString::number(static_cast<double>(bytes) / (1024.0 * 1024.0), 'f', 1) + " MB";
@@ -107,31 +79,6 @@ QString ReasonText(const std::string& reason) {
   if (reason == "manual") return QStringLiteral("手動");
   return Q(reason);
 }
-
-// The open pair, kept aside while a new pair is tried; put back unless the
-// switch is committed.
-class HeldPair {
- public:
-  HeldPair() : data_(DataDbPath), master_(MasterDbPath) {
-    oldData_.Swap(DataDb);
-    oldMaster_.Swap(MasterDb);
-  }
-  ~HeldPair() {
-    if (committed_) return;
-    DataDb.Swap(oldData_);
-    MasterDb.Swap(oldMaster_);
-    DataDbPath = data_;
-    MasterDbPath = master_;
-  }
-  void Commit() { committed_ = true; }
-
- private:
-  std::string data_;
-  std::string master_;
-  engine::Database oldData_;
-  engine::Database oldMaster_;
-  bool committed_ = false;
-};
 
 }  // namespace
 
@@ -178,13 +125,12 @@ void F015_接続先::Form_Load() {
     // so the clerk can restore that site or choose another.
     ui_->txtDataDB->setText(Q(DataDbPath).trimmed());
   } else {
-    engine::Recordset rs;
-    if (!AppSql::SelSyokiSettei(rs) || rs.Eof()) {
+    AppSql::SyokiSettei settei;
+    if (!AppSql::SelSyokiSettei(settei)) {
       ShowMsg(msg::TableReadFailed("初期設定"), MsgIcon::Error);
     } else {
-      ui_->txtDataDB->setText(Q(rs.Field("日報ＤＢ名").AsText()).trimmed());
-      ui_->txtMasterDB->setText(Q(rs.Field("マスタＤＢ名").AsText()).trimmed());
-      rs.Close();
+      ui_->txtDataDB->setText(Q(settei.日報ＤＢ名).trimmed());
+      ui_->txtMasterDB->setText(Q(settei.マスタＤＢ名).trimmed());
       // A row never written names no site: the open one is the site here.
       if (ui_->txtDataDB->text().isEmpty()) ui_->txtDataDB->setText(Q(DataDbPath));
     }
@@ -290,11 +236,6 @@ void F015_接続先::cmdNew_Click() {
           MsgIcon::Information);
 }
 
-bool F015_接続先::NamesOpenSite(const std::string& data) const {
-  return DataDb.IsOpen() && MasterDb.IsOpen() && SameFile(data, DataDbPath) &&
-         SameFile(MasterBeside(data), MasterDbPath);
-}
-
 void F015_接続先::cmdBackup_Click() {
   const std::string data = Text(ui_->txtDataDB->text());
   if (data.empty()) {
@@ -373,46 +314,10 @@ void F015_接続先::cmdRestore_Click() {
 
 bool F015_接続先::SwitchSite() {
   const bool wasOpen = DataDb.IsOpen() && MasterDb.IsOpen();
-  // With no site open (a failed start) the named site is opened even when
+  // With no site opened (a failed start) the named site is opened even when
   // the box was not changed.
   if (!changed_ && (wasOpen || Text(ui_->txtDataDB->text()).empty())) return wasOpen;
-  const std::string data = Text(ui_->txtDataDB->text());
-  const std::string master = MasterBeside(data);
-  if (NamesOpenSite(data)) return true;  // the open site chosen again
-  std::string why;
-  if (data.empty()) {
-    why = "データファイルを指定してください.";
-  } else if (!CheckPaths(data, master, why)) {
-    why = "次の起動で読めないため、この接続先は使えません.\r" + why;
-  }
-  if (!why.empty()) {
-    ShowMsg(why, MsgIcon::Error);
-    return false;
-  }
-  Hourglass busy;
-  WaitForBackgroundBackup();
-  if (wasOpen && !BackupCurrentSite("switch")) {
-    // The switch itself changes no file of the current site: it goes on.
-    ShowMsg("現在の作業所のバックアップに失敗しました.\r" + Err().description, MsgIcon::Warning);
-  }
-  busy.Done();
-  if (!FinishPendingRestore(data, master)) {
-    ShowMsg("復元を完了できません.\r" + Err().description, MsgIcon::Error);
-    return false;
-  }
-  HeldPair held;
-  DataDbPath = data;
-  MasterDbPath = master;
-  if (!AppSql::OpenDB()) return false;  // its message is shown; the held pair returns
-  if (!WriteStartSettings()) return false;
-  if (!WriteIniStrings({{"DB", "Data", data}, {"DB", "Master", master}}, IniPath())) {
-    ShowMsg("INIファイルの書き込みに失敗しました.\r" + Err().description, MsgIcon::Error);
-    return false;
-  }
-  held.Commit();
-  ClearSiteCaches();
-  ShowMsg(Quoted(data) + (wasOpen ? "に切り替えました." : "を開きました."), MsgIcon::Information);
-  return true;
+  return site::SwitchSite(Text(ui_->txtDataDB->text()));
 }
 
 void F015_接続先::done(int result) {

@@ -29,9 +29,10 @@ class F015_接続先 : public QDialog {
   void cmdNew_Click();
   void cmdBackup_Click();
   void cmdRestore_Click();
-  // The closing steps: switches to the chosen pair when the path changed
-  // (or opens it when no site is open). True when the program now works on
-  // the chosen pair (or nothing changed on an open site).
+  // The closing steps: switches to the chosen pair (site::SwitchSite) when
+  // the path changed (or opens it when no site is open). True when the
+  // program now works on the chosen pair (or nothing changed on an open
+  // site).
   bool SwitchSite();
   // The controls are found by their names: txtDataDB, cmdDataDB, txtMasterDB
   // (hidden), cmdNew, cmdBackup, cmdRestore, lstBackup, cmdClose.
@@ -44,8 +45,6 @@ class F015_接続先 : public QDialog {
   void SetDataPath(const QString& path);
   // Lists the backups of the site named in the data path box.
   void FillBackups();
-  // True when `data` names the site the program has open.
-  bool NamesOpenSite(const std::string& data) const;
 
   std::unique_ptr<Ui::F015_接続先> ui_;
   bool changed_ = false;

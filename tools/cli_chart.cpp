@@ -106,12 +106,12 @@ std::string Parse(const std::vector<std::string>& args, Request& rq) {
 // The site's name and the building's name; false with a message when the
 // site has no such building.
 bool Names(int 棟区分, std::string& site, std::string& 棟名) {
-  engine::Recordset rs;
-  if (!AppSql::SelSyokiSettei(rs) || rs.Eof()) {
+  AppSql::SyokiSettei settei;
+  if (!AppSql::SelSyokiSettei(settei)) {
     ShowMsg(msg::TableReadFailed("初期設定"), MsgIcon::Error);
     return false;
   }
-  site = rs.Text("工事名称");
+  site = settei.工事名称;
   if (棟区分 == 0) return true;
   Tou tou;
   if (!FindTou(棟区分, tou)) return false;

@@ -62,10 +62,10 @@ std::string Parse(const std::vector<std::string>& args, Request& rq) {
 }
 
 // The workbook named in the settings row.
-std::string SettingsBook(const char* column) {
-  engine::Recordset rs;
-  if (!AppSql::SelSyokiSettei(rs) || rs.Eof()) return {};
-  return TrimAsciiSpaces(rs.Text(column));
+std::string SettingsBook(std::string AppSql::SyokiSettei::*book) {
+  AppSql::SyokiSettei settei;
+  if (!AppSql::SelSyokiSettei(settei)) return {};
+  return TrimAsciiSpaces(settei.*book);
 }
 
 }  // namespace
@@ -95,10 +95,10 @@ int ReportSite(const std::vector<std::string>& args) {
     if (FindTou(rq.building.value_or(0), tou)) {
       if (rq.kind == "construction") {
         result = 帳票_工事報告書::OutputReport(rq.from, rq.to, tou, ini);
-        book = SettingsBook("工事報告書ファイル名");
+        book = SettingsBook(&AppSql::SyokiSettei::工事報告書ファイル名);
       } else {
         result = 帳票_任意帳票::OutputReport(rq.from, rq.to, tou);
-        book = SettingsBook("任意帳票ファイル名");
+        book = SettingsBook(&AppSql::SyokiSettei::任意帳票ファイル名);
       }
     }
   }

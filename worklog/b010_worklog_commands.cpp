@@ -161,7 +161,7 @@ void B010_作業日誌::DailyInput(int row) {
 void B010_作業日誌::Breakdown(int row) {
   if (sp_->GetText(8, row).isEmpty()) return;
   (void)worklog::ShowBreakdown(this, tou_.棟区分, sp_->GetText(8, row).toInt(),
-                               sp_->GetText(2, row).toStdString(), row);
+                               sp_->GetText(2, row).toStdString(), row, joken_);
 }
 
 void B010_作業日誌::Deliveries(int row) {

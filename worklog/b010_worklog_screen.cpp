@@ -85,9 +85,9 @@ std::string NaiyouText(const engine::Recordset& rs) {
 
 constexpr const char* kVehicles[] = {"特殊", "大型", "中型", "小型"};
 
-// True when the trade is one of the format's rows (SyoshikiJoken).
-bool InFormat(const std::pair<int, int>& trade) {
-  for (const auto& listed : SyoshikiJoken)
+// True when the trade is one of the format's listed rows.
+bool InFormat(const std::vector<std::pair<int, int>>& joken, const std::pair<int, int>& trade) {
+  for (const auto& listed : joken)
     if (listed == trade) return true;
   return false;
 }
@@ -145,14 +145,14 @@ void B010_作業日誌::Register() {
 int B010_作業日誌::Display() {
   if (A010_初期メニュー* menu = A010_初期メニュー::Current()) menu->hide();
   NippouEntered = false;
-  engine::Recordset rs;
-  if (!AppSql::SelSyokiSettei(rs) || rs.Eof()) {
+  AppSql::SyokiSettei settei;
+  if (!AppSql::SelSyokiSettei(settei)) {
     TableError("初期設定", kReadFailed);
     A010_初期メニュー::Display();
     return 0;
   }
   Tou tou;
-  if (rs.Long("棟別指示") == 1 && !A020_棟選択::Display(tou)) {
+  if (settei.棟別指示 == 1 && !A020_棟選択::Display(tou)) {
     A010_初期メニュー::Display();
     return 0;
   }
@@ -160,7 +160,7 @@ int B010_作業日誌::Display() {
   screen->setAttribute(Qt::WA_DeleteOnClose);
   Instance() = screen;
   screen->showMaximized();
-  if (!screen->Load(tou, rs.Text("工事名称"))) screen->close();
+  if (!screen->Load(tou, settei.工事名称)) screen->close();
   return 0;
 }
 
@@ -347,7 +347,7 @@ bool B010_作業日誌::SetSyoshiki() {
     return false;
   }
   sp_->SetReDraw(false);
-  SyoshikiJoken.clear();
+  joken_.clear();
   int i = 0;
   for (; !rs.Eof(); rs.MoveNext()) {
     const int kou = static_cast<int>(rs.Long("工種CD"));
@@ -361,7 +361,7 @@ bool B010_作業日誌::SetSyoshiki() {
     sp_->SetText(2, row, rs.Text("職種名"));
     sp_->SetText(7, row, std::to_string(kou));
     sp_->SetText(8, row, std::to_string(syoku));
-    SyoshikiJoken.emplace_back(kou, syoku);
+    joken_.emplace_back(kou, syoku);
   }
   // Vehicle cells of rows without a trade take nothing.
   for (int r = 2; r <= 51; ++r)
@@ -410,7 +410,7 @@ B010_作業日誌::Ruikei B010_作業日誌::ReadRuikei(const std::string& day) 
   for (const auto& r : rows) {
     const std::pair<int, int> trade{r.工種CD, r.職種CD};
     out.trades[trade] += r.人工合計;
-    if (r.棟区分 == tou_.棟区分 && !InFormat(trade))
+    if (r.棟区分 == tou_.棟区分 && !InFormat(joken_, trade))
       out.kanryou = out.kanryou.value_or(Currency()) + r.人工合計;
   }
   return out;
@@ -452,7 +452,8 @@ void B010_作業日誌::FillKanryou(engine::Recordset* rs, const Ruikei& ruikei,
     Currency ninku;
     int64_t vehicles[4] = {0, 0, 0, 0};
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
-      if (InFormat({static_cast<int>(rs->Long("工種CD")), static_cast<int>(rs->Long("職種CD"))}))
+      if (InFormat(joken_,
+                   {static_cast<int>(rs->Long("工種CD")), static_cast<int>(rs->Long("職種CD"))}))
         continue;
       any = true;
       ninku += rs->Cur("人工合計");

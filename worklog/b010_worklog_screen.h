@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/tou.h"
 #include "data/engine/recordset.h"
@@ -145,6 +146,9 @@ class B010_作業日誌 : public QMainWindow {
   Tou tou_;
   std::string siteName_;
   std::string day_;
+  // The format's trades with rows of their own, read with the format; the
+  // completed works total every other trade.
+  std::vector<std::pair<int, int>> joken_;
   std::string tenki_;
   int kionHi_ = 0;
   int kionLo_ = 0;

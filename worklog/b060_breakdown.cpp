@@ -24,12 +24,13 @@ void AddRow(Grid& sp, int& rows, const std::string& label, engine::Currency sum)
 }  // namespace
 
 B060_人工内訳::B060_人工内訳(QWidget* parent, int 棟区分, int 職種CD, const std::string& 職種名,
-                             int row)
+                             int row, AppSql::SyoshikiJoken joken)
     : QDialog(parent),
       ui_(std::make_unique<Ui::B060_人工内訳>()),
       棟区分_(棟区分),
       職種CD_(職種CD),
-      row_(row) {
+      row_(row),
+      joken_(std::move(joken)) {
   ui_->setupUi(this);
   ui_->lblSyokushuName->setText(QString::fromStdString(職種名));
   worklog::SetupViewGrid(*ui_->spNaiyou,
@@ -52,7 +53,7 @@ QPushButton* B060_人工内訳::cmdClose() const {
 
 bool B060_人工内訳::FillKanryou(int& rows) {
   engine::Recordset rs;
-  if (!AppSql::SumNinkuExcl(rs, std::to_string(棟区分_))) return false;
+  if (!AppSql::SumNinkuExcl(rs, std::to_string(棟区分_), joken_)) return false;
   for (; !rs.Eof(); rs.MoveNext())
     if (rs.Cur("人工計") != engine::Currency())
       AddRow(*ui_->spNaiyou, rows, "完了工事", rs.Cur("人工計"));
@@ -85,8 +86,8 @@ bool B060_人工内訳::Load() {
 }
 
 int B060_人工内訳::Display(QWidget* parent, int 棟区分, int 職種CD, const std::string& 職種名,
-                           int row) {
-  B060_人工内訳 dialog(parent, 棟区分, 職種CD, 職種名, row);
+                           int row, const AppSql::SyoshikiJoken& joken) {
+  B060_人工内訳 dialog(parent, 棟区分, 職種CD, 職種名, row, joken);
   if (dialog.Load()) dialog.exec();
   return 0;
 }

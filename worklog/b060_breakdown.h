@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "data/app_sql.h"
+
 class QMenu;
 class QPushButton;
 
@@ -24,11 +26,15 @@ class B060_人工内訳 : public QDialog {
   // The work log's row of the completed works.
   static constexpr int kKanryouRow = 65;
 
-  B060_人工内訳(QWidget* parent, int 棟区分, int 職種CD, const std::string& 職種名, int row);
+  // `joken`: the work log's listed trades, whose man-days the completed
+  // works leave out.
+  B060_人工内訳(QWidget* parent, int 棟区分, int 職種CD, const std::string& 職種名, int row,
+                AppSql::SyoshikiJoken joken);
   ~B060_人工内訳() override;
 
   // Shows the dialog modally; always 0 (nothing to confirm).
-  static int Display(QWidget* parent, int 棟区分, int 職種CD, const std::string& 職種名, int row);
+  static int Display(QWidget* parent, int 棟区分, int 職種CD, const std::string& 職種名, int row,
+                     const AppSql::SyoshikiJoken& joken);
 
   // Fills the grid; false after an error box when the log cannot be read.
   bool Load();
@@ -46,6 +52,7 @@ class B060_人工内訳 : public QDialog {
   int 棟区分_;
   int 職種CD_;
   int row_;
+  AppSql::SyoshikiJoken joken_;
 };
 
 }  // namespace korva

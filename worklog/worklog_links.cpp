@@ -20,8 +20,9 @@ int ShowMainWorks(QWidget* parent, int 棟区分, const std::string& day) {
   return B080_主な作業::Display(parent, 棟区分, day);
 }
 
-int ShowBreakdown(QWidget* parent, int 棟区分, int 職種CD, const std::string& 職種名, int row) {
-  return B060_人工内訳::Display(parent, 棟区分, 職種CD, 職種名, row);
+int ShowBreakdown(QWidget* parent, int 棟区分, int 職種CD, const std::string& 職種名, int row,
+                  const std::vector<std::pair<int, int>>& joken) {
+  return B060_人工内訳::Display(parent, 棟区分, 職種CD, 職種名, row, joken);
 }
 
 int ShowProductivity(QWidget* parent, int 棟区分, int 工種CD, int 職種CD,

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 class QWidget;
 
@@ -17,8 +19,10 @@ int ShowDailyInput(QWidget* parent, int mode, int 棟区分, const std::string& 
                    int 職種CD, const std::string& 職種名, const std::string& person, bool& changed);
 // Main works, weather and temperatures of the day.
 int ShowMainWorks(QWidget* parent, int 棟区分, const std::string& day);
-// Man-day breakdown of a trade (row 65: the completed works).
-int ShowBreakdown(QWidget* parent, int 棟区分, int 職種CD, const std::string& 職種名, int row);
+// Man-day breakdown of a trade (row 65: the completed works, every trade but
+// the listed ones of `joken`).
+int ShowBreakdown(QWidget* parent, int 棟区分, int 職種CD, const std::string& 職種名, int row,
+                  const std::vector<std::pair<int, int>>& joken);
 // Productivity of a trade.
 int ShowProductivity(QWidget* parent, int 棟区分, int 工種CD, int 職種CD,
                      const std::string& 職種名);

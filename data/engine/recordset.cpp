@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "data/engine/database.h"
 #include "data/engine/errinfo.h"
 #include "data/engine/names.h"
@@ -9,6 +12,23 @@
 namespace korva::engine {
 
 namespace {
+
+// KORVA_STRICT_FIELDS set (a diagnostic for whole test runs): a read of an
+// unknown field names the field and aborts there, so a suite run finds
+// every misspelt column, not only those a test looks at.
+bool StrictFields() {
+  static const bool strict = std::getenv("KORVA_STRICT_FIELDS") != nullptr;
+  return strict;
+}
+
+Value UnknownField(const std::string& name) {
+  if (StrictFields()) {
+    std::fprintf(stderr, "項目がありません: %s\n", name.c_str());
+    std::abort();
+  }
+  SetErr(SQLITE_ERROR, "項目がありません: " + name, kEngineSource);
+  return Value();
+}
 
 bool NotUpdatable() {
   SetErr(SQLITE_READONLY, "この結果は更新できません", kEngineSource);
@@ -24,14 +44,17 @@ int Recordset::FieldIndex(const std::string& name) const {
 }
 
 Value Recordset::Field(int index) const {
-  if (index < 0 || index >= FieldCount()) return Value();
+  if (!open_) return Value();
+  if (index < 0 || index >= FieldCount()) return UnknownField("#" + std::to_string(index));
   if (editMode_ != EditMode::None) return buffer_[index];
   if (Eof()) return Value();
   return rows_[pos_][index];
 }
 
 Value Recordset::Field(const std::string& name) const {
-  return Field(FieldIndex(name));
+  if (!open_) return Value();
+  const int i = FieldIndex(name);
+  return i < 0 ? UnknownField(name) : Field(i);
 }
 
 bool Recordset::FindFirst(const std::vector<std::pair<std::string, Value>>& equal) {

@@ -50,7 +50,11 @@ class Recordset {
   int FieldIndex(const std::string& name) const;  // -1 when unknown
   bool HasField(const std::string& name) const { return FieldIndex(name) >= 0; }
   // Field value of the current row (or of the edit buffer while editing).
-  // Null for an unknown name or past the end.
+  // Null past the end and on a closed recordset (whose failure to open is
+  // left as recorded). A name an open recordset does not hold (or an index
+  // out of range) reads as Null and records the failure (SQLite's SQLITE_ERROR,
+  // "項目がありません: <name>"), so a misspelt column shows up in the error
+  // box and in the tests instead of reading as an empty value.
   Value Field(const std::string& name) const;
   Value Field(int index) const;
   std::string Text(const std::string& name) const { return Field(name).AsText(); }

@@ -63,7 +63,7 @@ TEST_F(DailyScreenshots, Dialogs) {
   ASSERT_TRUE(works.Load());
   Keep(works, "b080_main_works.png");
 
-  B060_人工内訳 breakdown(nullptr, 1, 10, "型枠大工", 5);
+  B060_人工内訳 breakdown(nullptr, 1, 10, "型枠大工", 5, {});
   ASSERT_TRUE(breakdown.Load());
   Keep(breakdown, "b060_breakdown.png");
 

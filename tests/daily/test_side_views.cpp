@@ -141,7 +141,7 @@ TEST_F(SideViewTest, BreakdownSumsEachEntryExactly) {
       Row(1, "2024/05/02", 4, 20, "", {{"0.2", "1F", "東", "型枠"}, {"0.2", "1F", "東", "型枠"}}));
   Insert(Row(1, "2024/05/03", 4, 20, "", {{"0", "2F", "", "解体"}}));
   Insert(Row(2, "2024/05/03", 4, 20, "", {{"7", "9F", "", "別棟"}}));
-  B060_人工内訳 dlg(nullptr, 1, 20, "型枠大工", 3);
+  B060_人工内訳 dlg(nullptr, 1, 20, "型枠大工", 3, {});
   ASSERT_TRUE(dlg.Load());
   // Equal sums of entries 1 and 2 stay two rows; a zero sum is left out.
   EXPECT_EQ(Rows(*dlg.spNaiyou()), (std::vector<std::string>{"1F東型枠|0.3", "1F東型枠|0.3"}));
@@ -155,22 +155,22 @@ TEST_F(SideViewTest, BreakdownOfAMonthOfHalfDays) {
     std::snprintf(day, sizeof day, "2024/05/%02d", d);
     Insert(Row(1, day, 4, 20, "", {{"0.5", "", "", "型枠"}}));
   }
-  B060_人工内訳 dlg(nullptr, 1, 20, "型枠大工", 3);
+  B060_人工内訳 dlg(nullptr, 1, 20, "型枠大工", 3, {});
   ASSERT_TRUE(dlg.Load());
   EXPECT_EQ(Rows(*dlg.spNaiyou()), std::vector<std::string>{"型枠|15.5"});
   EXPECT_EQ(AppSql::SumNinkuKai("1", 20, ""), Cur("15.5"));
 }
 
 TEST_F(SideViewTest, BreakdownOfTheCompletedWorks) {
-  SyoshikiJoken = {{4, 20}};
-  B060_人工内訳 empty(nullptr, 1, 0, "完了工事", B060_人工内訳::kKanryouRow);
+  const AppSql::SyoshikiJoken joken = {{4, 20}};
+  B060_人工内訳 empty(nullptr, 1, 0, "完了工事", B060_人工内訳::kKanryouRow, joken);
   ASSERT_TRUE(empty.Load());
   EXPECT_EQ(empty.spNaiyou()->MaxRows(), 0);
   Insert(Row(1, "2024/05/01", 4, 20, "", {{"3"}}));
   Insert(Row(1, "2024/05/01", 6, 40, "", {{"0.1"}}));
   Insert(Row(1, "2024/05/02", 7, 50, "", {{"0.2"}}));
   Insert(Row(2, "2024/05/02", 7, 50, "", {{"9"}}));
-  B060_人工内訳 dlg(nullptr, 1, 0, "完了工事", B060_人工内訳::kKanryouRow);
+  B060_人工内訳 dlg(nullptr, 1, 0, "完了工事", B060_人工内訳::kKanryouRow, joken);
   ASSERT_TRUE(dlg.Load());
   EXPECT_EQ(Rows(*dlg.spNaiyou()), std::vector<std::string>{"完了工事|0.3"});
 }
@@ -257,7 +257,7 @@ TEST_F(SideViewTest, DeliveriesAreSummedUpToTheDay) {
 TEST_F(SideViewTest, ReadFailuresCloseTheViews) {
   DataDb.Close();
   EXPECT_FALSE(B090_搬出入累計(nullptr, 1, 20, "", kDay).Load());
-  EXPECT_FALSE(B060_人工内訳(nullptr, 1, 20, "", 3).Load());
+  EXPECT_FALSE(B060_人工内訳(nullptr, 1, 20, "", 3, {}).Load());
   EXPECT_FALSE(B080_主な作業(nullptr, 1, kDay).Load());
   EXPECT_EQ(services.Texts(),
             (std::vector<std::string>{"作業日誌テーブルの読込に失敗しました.",

@@ -25,7 +25,6 @@ class SiteTest : public ::testing::Test {
   void TearDown() override {
     DataDb.Close();
     MasterDb.Close();
-    SyoshikiJoken.clear();
   }
   virtual bool LegacyMaster() const { return false; }
 

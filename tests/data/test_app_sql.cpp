@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "data/app_sql_worklog.h"
@@ -182,6 +183,121 @@ TEST_F(SiteTest, SettingsRowRoundTripAndEmptyTextsBecomeNull) {
   EXPECT_EQ(back.Text("工事名称"), s.工事名称);
 }
 
+// Each typed reader gives back the row that was written, member by member:
+// a member read from another column, or from a column the table lacks,
+// fails here.
+TEST_F(SiteTest, TypedReadersGiveBackTheRowsWritten) {
+  SyokiSettei s;
+  int k = 0;
+  for (std::string* text :
+       {&s.工事名称, &s.マスタＤＢ名, &s.日報ＤＢ名, &s.工事報告書ファイル名, &s.日誌シート名,
+        &s.進捗シート名, &s.出面報告書ファイル名, &s.出面報告書シート名, &s.任意帳票ファイル名,
+        &s.任意帳票シート名, &s.任意セル, &s.最終セル})
+    *text = "設定" + std::to_string(++k);
+  s.記録開始日 = "2024/04/01";
+  s.棟別指示 = 1;
+  s.地下 = 2;
+  s.地上 = 12;
+  ASSERT_TRUE(UpdSyokiSettei(s));
+  SyokiSettei settei;
+  ASSERT_TRUE(SelSyokiSettei(settei)) << Err().description;
+  EXPECT_EQ(settei, s);
+
+  NisshiRow log = LogRow(3, "2024/05/01", 4, 10, "6");
+  log.業者名 = "山田工業";
+  for (int n = 0; n < 4; ++n) {
+    auto& e = log.入力[n];
+    e.人工 = C(std::to_string(n + 1).c_str());
+    e.常傭 = n % 2;
+    e.階 = std::to_string(n + 1) + "F";
+    e.補足 = "補足" + std::to_string(n);
+    e.内容CD = 20 + n;
+    e.内容 = "内容" + std::to_string(n);
+    e.表示 = 1;
+  }
+  log.特殊 = 1, log.大型 = 2, log.中型 = 3, log.小型 = 4;
+  log.天候 = "晴";
+  log.最高気温 = 28, log.最低気温 = -3;
+  for (int n = 0; n < 10; ++n)
+    log.メモ[n] = "メモ" + std::to_string(n);
+  for (int n = 0; n < 3; ++n)
+    log.主な作業[n] = "作業" + std::to_string(n);
+  ASSERT_TRUE(InsNisshi(log));
+  Recordset rs;
+  ASSERT_TRUE(SelNisshi(rs, 3, "2024/05/01", 0, 0, false));
+  ClearErr();
+  const NisshiReader logs(rs);
+  EXPECT_TRUE(logs.Complete());
+  EXPECT_EQ(logs.Read(), log);
+
+  SijiRow siji;
+  siji.棟区分 = 3, siji.工種CD = 4, siji.職種CD = 10, siji.行番 = 1;
+  siji.業者名 = "山田工業", siji.責任者 = "山田", siji.予定人工 = C("2.5");
+  for (int n = 0; n < 4; ++n)
+    siji.入力[n] = {std::to_string(n + 1) + "F",
+                    "補" + std::to_string(n),
+                    "作" + std::to_string(n),
+                    "品" + std::to_string(n),
+                    n + 1,
+                    "安" + std::to_string(n),
+                    "注" + std::to_string(n)};
+  ASSERT_TRUE(InsSiji(siji));
+  ASSERT_TRUE(SelSiji(rs, 3, 0, 0));
+  EXPECT_EQ(SijiReader(rs).Read(), siji);
+
+  HyoushiRow cover;
+  cover.棟区分 = 3;
+  for (int i = 0; i < HyoushiRow::kHeaders; ++i)
+    cover.header[i] = "見出し" + std::to_string(i);
+  for (int n = 0; n < HyoushiRow::kHan; ++n)
+    cover.han[n] = {"搬" + std::to_string(n), "8", "00", "9", "30", n, "クレーン",
+                    "担" + std::to_string(n)};
+  for (int n = 0; n < HyoushiRow::kGyouji; ++n)
+    cover.gyouji[n] = {"行事" + std::to_string(n), "13", "00", "14", "00",
+                       "指示" + std::to_string(n)};
+  ASSERT_TRUE(InsHyoushi(cover));
+  ASSERT_TRUE(SelHyoushi(rs, 3));
+  EXPECT_EQ(HyoushiReader(rs).Read(), cover);
+  EXPECT_EQ(Err().number, 0) << Err().description;
+}
+
+// A misspelt column no longer reads as an empty value in silence: the read
+// gives Null and records the failure the error box shows.
+TEST_F(SiteTest, AReadOfAnUnknownFieldIsARecordedFailure) {
+  Recordset rs;
+  ASSERT_TRUE(SelKanri(rs));
+  ClearErr();
+  EXPECT_EQ(rs.Text("最終記録日"), "");
+  EXPECT_EQ(Err().number, 0);
+  for (const auto& read : std::vector<std::function<Value()>>{
+           [&] { return rs.Field("最終記録曰"); }, [&] { return Value(rs.Text("期間開始")); },
+           [&] { return Value(rs.Long("ID ")); }, [&] { return rs.Field(rs.FieldCount()); }}) {
+    ClearErr();
+    const Value v = read();
+    EXPECT_TRUE(v.IsNull() || v.AsText().empty() || v.AsLong() == 0);
+    EXPECT_NE(Err().number, 0);
+    EXPECT_EQ(Err().description.rfind("項目がありません: ", 0), 0u) << Err().description;
+  }
+  // A reader made for a recordset without its row's columns says so.
+  ClearErr();
+  const NisshiReader wrong(rs);
+  EXPECT_FALSE(wrong.Complete());
+  EXPECT_NE(Err().number, 0);
+  // A closed recordset keeps the failure that left it closed.
+  rs.Close();
+  SetErr(3078, "テーブルがありません", "AppSql.SelKanri");
+  EXPECT_TRUE(rs.Field("最終記録日").IsNull());
+  EXPECT_EQ(Err().number, 3078);
+  // The settings row read as a whole fails without its row.
+  ASSERT_TRUE(DataDb.Execute("DELETE FROM [初期設定]"));
+  SyokiSettei s;
+  s.工事名称 = "前の値";
+  EXPECT_FALSE(SelSyokiSettei(s));
+  EXPECT_EQ(Err().number, 3021);
+  EXPECT_EQ(Err().source, "AppSql.SelSyokiSettei");
+  EXPECT_EQ(s, SyokiSettei{});
+}
+
 TEST_F(SiteTest, HostileTextsAreStoredAndFoundUnchanged) {
   const std::string names[] = {"O'Brien建設", "株式会社'; DELETE FROM 業者; --", "50%\"引\"",
                                "全角　半角ﾊﾝｶｸ", std::string(10000, 'z')};
@@ -286,9 +402,8 @@ TEST_F(SiteTest, WeatherComesFromTheDayInformationRow) {
 TEST_F(SiteTest, TradesOutsideTheFormatAreTotalledApart) {
   ASSERT_TRUE(InsNisshi(LogRow(0, "2024/05/01", 4, 10, "2")));
   ASSERT_TRUE(InsNisshi(LogRow(0, "2024/05/01", 4, 90, "1.5")));
-  SyoshikiJoken = {{4, 10}, {11, 65}};
   Recordset rs;
-  ASSERT_TRUE(SumNinkuExcl(rs, "0"));
+  ASSERT_TRUE(SumNinkuExcl(rs, "0", {{4, 10}, {11, 65}}));
   EXPECT_EQ(rs.Cur("人工計"), C("1.5"));
 }
 
@@ -436,7 +551,7 @@ TEST_F(LegacyMasterTest, UpgradeAddsReportCellsAndCopiesThemOnce) {
 // Every procedure of the catalogue runs once on a blank site: a typo in any
 // statement (a column, a table, a clause) fails here.
 TEST_F(SiteTest, EveryProcedureRunsOnABlankSite) {
-  SyoshikiJoken = {{4, 10}, {11, 65}};
+  const SyoshikiJoken joken = {{4, 10}, {11, 65}};
   const std::string day = "2024/05/01";
   NisshiRow row = LogRow(1, day.c_str(), 4, 10, "1");
   RenzokuRow ren;
@@ -480,8 +595,8 @@ TEST_F(SiteTest, EveryProcedureRunsOnABlankSite) {
       {"SumNinkuTotal", [&] { return SumNinkuTotal(1, day, 4, 10, false) == C("1"); }},
       {"SelTenki", [&] { return SelTenki("1", day, w, hi, lo); }},
       {"SumSyaryou", [&] { return SumSyaryou(a, "1", 10, day); }},
-      {"SumNinkuExcl", [&] { return SumNinkuExcl(a, "1"); }},
-      {"SumKanryou", [&] { return SumKanryou(a, b, 1, day); }},
+      {"SumNinkuExcl", [&] { return SumNinkuExcl(a, "1", joken); }},
+      {"SumKanryou", [&] { return SumKanryou(a, b, 1, day, joken); }},
       {"SelNaiyouDay", [&] { return SelNaiyouDay(a, "1", day); }},
       {"SelNaiyouList", [&] { return SelNaiyouList(a, 4, 10); }},
       {"SumNaiyou", [&] { return SumNaiyou(a, "1", 10); }},
@@ -548,6 +663,17 @@ TEST_F(SiteTest, EveryProcedureRunsOnABlankSite) {
                 UpdHinsitu(a.Long("ID"), "改");
        }},
       {"SelSijiNaiyou", [&] { return SelSijiNaiyou(a, 0); }},
+      {"ClrSyokushuXL",
+       [&] {
+         return ClrSyokushuXL(SyokushuXL::工事報告書) && ClrSyokushuXL(SyokushuXL::出面報告書) &&
+                ClrSyokushuXL(SyokushuXL::任意帳票) && SelSyokushu(a, 1, 1) &&
+                a.Field("XL出面報告書").IsNull();
+       }},
+      {"NisshiSyoshiki",
+       [&] {
+         return DelNisshiSyoshiki() && InsNisshiSyoshiki(4, 1, 10) && SelNisshiSyoshiki(a) &&
+                a.RecordCount() == 1 && a.Long("職種CD") == 10;
+       }},
   };
   for (const auto& [name, call] : calls) {
     ClearErr();
@@ -668,4 +794,42 @@ TEST_F(SiteTest, AllSixteenSettingsColumnsRoundTrip) {
   for (const auto& [column, value] : texts)
     EXPECT_TRUE(rs.Field(column).IsNull()) << column;
   EXPECT_EQ(rs.Long("棟別指示") + rs.Long("地下") + rs.Long("地上"), 0);
+}
+
+// Statements live in the data store alone: no source of a screen, report,
+// the shell or the command line holds SQL text in a string literal.
+TEST(SqlText, NoStatementOutsideTheDataStore) {
+  namespace fs = std::filesystem;
+  const char* const folders[] = {"app",    "charts",   "common",   "instruction",
+                                 "main",   "masters",  "reportui", "reports",
+                                 "search", "settings", "tools",    "worklog"};
+  const char* const keywords[] = {"SELECT ", "INSERT INTO", "DELETE FROM", "UPDATE "};
+  std::vector<std::string> found;
+  int files = 0;
+  for (const char* folder : folders) {
+    for (const auto& entry :
+         fs::recursive_directory_iterator(fs::path(KORVA_SOURCE_DIR) / folder)) {
+      const std::string ext = entry.path().extension().string();
+      if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+      ++files;
+      std::ifstream in(entry.path());
+      std::string line;
+      for (int number = 1; std::getline(in, line); ++number) {
+        // The texts between quotes: every other piece of the line.
+        size_t open = line.find('"');
+        while (open != std::string::npos) {
+          const size_t close = line.find('"', open + 1);
+          if (close == std::string::npos) break;
+          const std::string literal = line.substr(open + 1, close - open - 1);
+          for (const char* k : keywords)
+            if (literal.find(k) != std::string::npos)
+              found.push_back(entry.path().string() + ":" + std::to_string(number) + ": " +
+                              literal);
+          open = line.find('"', close + 1);
+        }
+      }
+    }
+  }
+  EXPECT_GT(files, 100);
+  EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
 }

@@ -83,7 +83,7 @@ TEST_F(SiteTest, DayDeletionAndTradeErasureStayInTheirBuildingAndDay) {
 }
 
 TEST_F(SiteTest, CompletedWorksTotalTheTradesOutsideTheFormat) {
-  SyoshikiJoken = {{4, 10}, {11, 65}};
+  const SyoshikiJoken joken = {{4, 10}, {11, 65}};
   auto in = Entry(4, 10, "2024/05/02", {{"3", 0, "", "配筋"}});
   auto out1 = Entry(4, 77, "2024/05/01", {{"1.5", 0, "", "撤去"}});
   auto out2 = Entry(5, 78, "2024/05/02", {{"0.5", 0, "", "撤去"}});
@@ -91,12 +91,12 @@ TEST_F(SiteTest, CompletedWorksTotalTheTradesOutsideTheFormat) {
   for (const auto& r : {in, out1, out2})
     ASSERT_TRUE(InsNisshi(r));
   Recordset day, cum;
-  ASSERT_TRUE(SumKanryou(day, cum, 0, "2024/05/02"));
+  ASSERT_TRUE(SumKanryou(day, cum, 0, "2024/05/02", joken));
   ASSERT_FALSE(day.Eof());
   EXPECT_EQ(day.Cur("人工合計の合計"), C("0.5"));
   EXPECT_EQ(day.Long("大型の合計"), 2);
   EXPECT_EQ(cum.Cur("人工合計の合計"), C("2"));
-  ASSERT_TRUE(SumKanryou(day, cum, 0, "2024/04/30"));
+  ASSERT_TRUE(SumKanryou(day, cum, 0, "2024/04/30", joken));
   EXPECT_TRUE(day.Eof());
   EXPECT_TRUE(cum.Field("人工合計の合計").IsNull());
 }

@@ -100,7 +100,6 @@ class InstructionTest : public ::testing::Test {
     if (A010_初期メニュー* menu = A010_初期メニュー::Current()) delete menu;
     DataDb.Close();
     MasterDb.Close();
-    SyoshikiJoken.clear();
     LastRecordDay.clear();
     NippouEntered = false;
   }

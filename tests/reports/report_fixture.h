@@ -20,8 +20,8 @@
 #include "reports/instruction_report.h"
 #include "reports/report_run.h"
 #include "reports/xlsx/xlsx.h"
-#include "support/scripted_services.h"
 #include "support/csv.h"
+#include "support/scripted_services.h"
 #include "support/temp_dir.h"
 
 namespace korva::test {
@@ -111,7 +111,6 @@ class ReportTest : public ::testing::Test {
   void TearDown() override {
     DataDb.Close();
     MasterDb.Close();
-    SyoshikiJoken.clear();
     flg_Hyoushi = false;
   }
 

@@ -70,7 +70,6 @@ TEST_F(AttendanceSummary, PeriodOfTheBuildingFillsItsRowsAndOpens) {
   EXPECT_EQ(b(71, 3).AsReal(), 1.5);
   EXPECT_EQ(b(71, 4).AsReal(), 2.0);
   EXPECT_EQ(b(71, 10).AsReal(), 3.0);
-  EXPECT_TRUE(SyoshikiJoken.empty());
 
   if (!HaveTool("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
   ShownSheet shown(dir, Working("期間集計"), "出面月報");

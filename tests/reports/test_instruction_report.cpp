@@ -2,6 +2,7 @@
 // breaks, the sheet it opens on, and what a spreadsheet program prints.
 #include "instruction_seed.h"
 #include "report_fixture.h"
+#include "reports/instruction_sheet.h"
 #include "xlsx/fixture.h"
 #include "xlsx/png_bytes.h"
 
@@ -216,6 +217,56 @@ TEST_F(InstructionReport, PlanThatIsNoPngLeavesTheBoxEmpty) {
     EXPECT_TRUE(PictureParts(path).empty());
     EXPECT_EQ(ReadBlock(path, "作業指示書表紙", "C19", "C19")(1, 1).AsText(), "丸山建材");
   }
+}
+
+}  // namespace korva::test
+
+namespace korva::test {
+
+// The command line and the benchmarks build the sheet as the screen does,
+// without a widget: from the last recorded day's log, every building's
+// sheet cleared first, the fixed staff and idle trades left out; then it
+// prints.
+TEST_F(InstructionReport, TheSheetIsBuiltFromTheLogWithoutAScreen) {
+  AppSql::NisshiRow worked;
+  worked.棟区分 = 1;
+  worked.日付 = kDay;
+  worked.工種CD = 4;
+  worked.職種CD = 10;
+  worked.業者名 = "山田工業";
+  worked.入力[0] = {engine::Currency::FromUnits(2), 0, "3F", "柱", 0, "型枠組立", 1};
+  worked.入力[2] = {*engine::Currency::Parse("0.5"), 0, "4F", "", 0, "型枠解体", 1};
+  AppSql::NisshiRow idle = worked;
+  idle.職種CD = 11;
+  idle.入力 = {};
+  AppSql::NisshiRow staff = worked;
+  staff.工種CD = 11;
+  staff.職種CD = 65;
+  for (const auto& r : {worked, idle, staff})
+    ASSERT_TRUE(AppSql::InsNisshi(r));
+  ASSERT_TRUE(SeedSiji(3));  // building 1's sheet of an earlier day
+
+  std::string day;
+  int count = -1;
+  ASSERT_EQ(sheet::BuildSheet(Tou{1, "A棟"}, day, count), sheet::Fault::None);
+  EXPECT_EQ(day, kDay);
+  EXPECT_EQ(count, 1);
+  engine::Recordset rs;
+  ASSERT_TRUE(AppSql::SelSiji(rs, 1, 0, 0));
+  ASSERT_EQ(rs.RecordCount(), 1u);
+  const AppSql::SijiRow row = AppSql::SijiReader(rs).Read();
+  EXPECT_EQ(row.業者名, "山田工業");
+  EXPECT_EQ(row.予定人工, *engine::Currency::Parse("2.5"));
+  EXPECT_EQ(row.入力[0].階 + row.入力[0].内容補足 + row.入力[0].作業内容, "3F柱型枠組立");
+  EXPECT_EQ(row.入力[2].作業内容, "型枠解体");
+  rs.Close();
+  Run(false);
+
+  // A failed step names its table in the system's words.
+  ASSERT_TRUE(DataDb.Execute("DROP TABLE [管理情報]"));
+  EXPECT_EQ(sheet::BuildSheet(Tou{1, "A棟"}, day, count), sheet::Fault::KanriRead);
+  EXPECT_EQ(sheet::FaultText(sheet::Fault::KanriRead), "管理情報テーブルの読込に失敗しました.");
+  EXPECT_EQ(count, 0);
 }
 
 }  // namespace korva::test

@@ -104,8 +104,6 @@ TEST_F(WorkLogReport, DayOfTheBuildingFillsItsCellsAndOpens) {
   EXPECT_EQ(b(73, 8).AsReal(), 5.0);
   EXPECT_EQ(b(73, 9).AsReal(), 0.0);
   EXPECT_EQ(b(73, 10).AsReal(), 2.5);
-  // The condition of a screen is left as it was.
-  EXPECT_TRUE(SyoshikiJoken.empty());
 
   if (!HaveTool("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
   ShownSheet shown(dir, path, "作業日誌");
@@ -130,18 +128,15 @@ TEST_F(WorkLogReport, DayWithoutRecordsShowsNamesHeadingsAndNoManDays) {
   EXPECT_EQ(b(73, 10).AsReal(), 0.0);
 }
 
-TEST_F(WorkLogReport, DayFromTheCallerAndTheScreensConditionGiveTheSameSheet) {
+TEST_F(WorkLogReport, DayFromTheCallerGivesThatDaysSheet) {
   SeedDay();
   ASSERT_TRUE(AppSql::UpdKanriLastDate("2025/02/28"));
-  // As the work log screen leaves it: the format's trades.
-  SyoshikiJoken = {{1, 1}, {1, 2}, {1, 3}, {11, 65}};
   options.day = kDay;
   ASSERT_EQ(帳票_作業日誌::OutputReport(Tou{1, "A棟"}, options), reports::RunResult::Done);
   const xlsx::Array b = Sheet(Working("作業日報"));
   EXPECT_EQ(b(4, 2).AsText(), kHeading);
   EXPECT_EQ(b(71, 3).AsReal(), 1.5);
   EXPECT_EQ(b(71, 4).AsReal(), 2.0);
-  EXPECT_EQ(SyoshikiJoken.size(), 4u);
 }
 
 TEST_F(WorkLogReport, FailedReadOfTheDaysRecordsIsReportedAndNothingOpens) {

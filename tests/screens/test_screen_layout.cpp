@@ -319,7 +319,8 @@ TEST_F(ScreenLayout, TheWorkLogsDialogs) {
     bool changed = false;
     (void)B050_日報入力::Display(nullptr, 0, 1, kLastDay, kou, syoku, name, "", changed);
   });
-  OpenAndCheck("b060_breakdown", [&] { (void)B060_人工内訳::Display(nullptr, 1, syoku, name, 1); });
+  OpenAndCheck("b060_breakdown",
+               [&] { (void)B060_人工内訳::Display(nullptr, 1, syoku, name, 1, {}); });
   OpenAndCheck("b070_productivity",
                [&] { (void)B070_職種歩掛::Display(nullptr, 1, kou, syoku, name); });
   OpenAndCheck("b080_main_works", [] { (void)B080_主な作業::Display(nullptr, 1, kLastDay); });

@@ -57,7 +57,6 @@ class SettingsTest : public ::testing::Test {
     screen.reset();
     DataDb.Close();
     MasterDb.Close();
-    SyoshikiJoken.clear();
     qunsetenv("KORVA_HOME");
   }
 

@@ -35,11 +35,6 @@ class SitesFixture : public ShellFixture {
     ASSERT_TRUE(AppSql::OpenDB());
     SetOpenMarks(10, 11);
   }
-  void TearDown() override {
-    SyoshikiJoken.clear();
-    ShellFixture::TearDown();
-  }
-
   static void SetMark(const std::string& path, int mark) {
     engine::Database db;
     ASSERT_TRUE(db.Open(path));

@@ -125,7 +125,6 @@ TEST_F(Connection, ClosingWithoutAChangeOrOnTheSameSiteSwitchesNothing) {
 }
 
 TEST_F(Connection, SwitchingMovesHandlesPathsRowAndIniTogether) {
-  SyoshikiJoken = {{4, 10}};
   std::vector<AppSql::RuikeiRow> rows;
   AppSql::NisshiRow r;
   r.日付 = "2024/05/01";
@@ -153,7 +152,6 @@ TEST_F(Connection, SwitchingMovesHandlesPathsRowAndIniTogether) {
   EXPECT_EQ(SettingsPath("マスタＤＢ名"), other + "/Master.accdb");
   EXPECT_EQ(SettingsPath("日誌シート名"), "3工事日誌");  // filled as at start-up
   // Nothing of the old site's figures is left.
-  EXPECT_TRUE(SyoshikiJoken.empty());
   ASSERT_TRUE(AppSql::SumNinkuRuikei(rows, 0, "2024/05/31"));
   EXPECT_TRUE(rows.empty());
   // The site left was backed up first.

@@ -174,12 +174,10 @@ TEST_F(Backups, OldBackupsGoOnlyAfterANewerVerifiedOne) {
 TEST_F(Backups, RestoreBacksUpTheCurrentPairThenReplacesBothAndReopens) {
   BackupInfo old = Make();
   SetOpenMarks(30, 31);
-  SyoshikiJoken = {{4, 10}};
   ASSERT_TRUE(RestoreBackup(old.folder)) << Err().description;
   EXPECT_EQ(OpenMark(DataDb), 10);
   EXPECT_EQ(OpenMark(MasterDb), 11);
   EXPECT_EQ(DataDb.Path(), site + "/Nippou.accdb");
-  EXPECT_TRUE(SyoshikiJoken.empty());
   EXPECT_FALSE(fs::exists(site + "/RESTORE.pending"));
   // The pair it replaced is a backup of its own.
   auto list = ListBackups(site);

@@ -212,7 +212,7 @@ TEST_F(WorkLogKeys, EveryDialogHasItsDefaultButtonAndNoMinMax) {
   B045_移動 move(nullptr, 0, kDay);
   B050_日報入力 daily(nullptr, 0, 0, kDay, kou2, syoku2, trade, "");
   ASSERT_TRUE(daily.Load());
-  B060_人工内訳 breakdown(nullptr, 0, syoku2, trade, 2);
+  B060_人工内訳 breakdown(nullptr, 0, syoku2, trade, 2, {});
   B070_職種歩掛 productivity(nullptr, 0, kou2, syoku2, trade);
   B080_主な作業 works(nullptr, 0, kDay);
   B090_搬出入累計 deliveries(nullptr, 0, syoku2, trade, kDay);
