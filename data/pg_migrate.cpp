@@ -39,6 +39,11 @@ bool FailWith(const std::string& step) {
   return Fail(step + ": " + Err().description);
 }
 
+// The pair's files, each with the tables it holds.
+std::vector<std::pair<Database*, std::vector<TableDef>>> FilesOf(Database& data, Database& master) {
+  return {{&data, DataTables()}, {&master, MasterTables()}};
+}
+
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -227,9 +232,7 @@ bool ImportInTransaction(Database& data, Database& master, Database& server,
     if (!server.Execute(sql)) return FailWith("作業所のスキーマを作れません");
   if (!server.UseSchema(result.schema)) return FailWith("作業所のスキーマを開けません");
 
-  for (const auto& [file, tables] :
-       {std::pair<Database*, std::vector<TableDef>>{&data, DataTables()},
-        std::pair<Database*, std::vector<TableDef>>{&master, MasterTables()}}) {
+  for (const auto& [file, tables] : FilesOf(data, master)) {
     for (const TableDef& t : tables) {
       if (!file->TableExists(t.name)) continue;
       if (!CopyTableIn(*file, server, t)) return false;
@@ -286,9 +289,7 @@ bool WritePair(Database& server, const fs::path& folder, std::vector<TableDigest
   Database data, master;
   if (!data.Open(dataPath) || !master.Open(masterPath))
     return FailWith("新しいファイルを開けません");
-  for (const auto& [file, tables] :
-       {std::pair<Database*, std::vector<TableDef>>{&data, DataTables()},
-        std::pair<Database*, std::vector<TableDef>>{&master, MasterTables()}}) {
+  for (const auto& [file, tables] : FilesOf(data, master)) {
     if (!file->BeginTrans()) return FailWith("書き込みを始められません");
     for (const TableDef& t : tables) {
       if (!file->TableExists(t.name)) continue;

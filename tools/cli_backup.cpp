@@ -36,18 +36,14 @@ namespace fs = std::filesystem;
 namespace {
 
 int Usage() {
-  std::fputs(
-      "usage:\n"
+  return VerbUsage(
       "  korva-cli backup PRODUCT_DIR\n"
       "  korva-cli verify FILE|BACKUP_DIR|SERVER_SITE...\n"
-      "  korva-cli restore PRODUCT_DIR BACKUP_DIR\n",
-      stderr);
-  return 2;
+      "  korva-cli restore PRODUCT_DIR BACKUP_DIR\n");
 }
 
 int Fault(const std::string& verb, const std::string& text) {
-  std::fprintf(stderr, "korva-cli %s: %s\n", verb.c_str(), text.c_str());
-  return 1;
+  return VerbFault(verb, text);
 }
 
 // The site's pair named in the product folder's Korva.ini.
@@ -250,6 +246,17 @@ int Restore(const std::vector<std::string>& args) {
 }
 
 }  // namespace
+
+int VerbFault(const std::string& verb, const std::string& text) {
+  std::fprintf(stderr, "korva-cli %s: %s\n", verb.c_str(), text.c_str());
+  return 1;
+}
+
+int VerbUsage(const char* lines) {
+  std::fputs("usage:\n", stderr);
+  std::fputs(lines, stderr);
+  return 2;
+}
 
 int RunBackupVerb(const std::string& verb, const std::vector<std::string>& args) {
   if (verb == "backup") return Backup(args);

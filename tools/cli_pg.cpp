@@ -7,6 +7,7 @@
 #include "common/ini_file.h"
 #include "data/engine/errinfo.h"
 #include "data/server_site.h"
+#include "tools/cli_backup.h"
 
 namespace korva::cli {
 
@@ -15,17 +16,13 @@ namespace fs = std::filesystem;
 namespace {
 
 int Usage() {
-  std::fputs(
-      "usage:\n"
+  return VerbUsage(
       "  korva-cli pg-import SITE_DIR CONNINFO [--site NAME]\n"
-      "  korva-cli pg-export CONNINFO SITE OUT_DIR\n",
-      stderr);
-  return 2;
+      "  korva-cli pg-export CONNINFO SITE OUT_DIR\n");
 }
 
 int Fault(const std::string& verb, const std::string& text) {
-  std::fprintf(stderr, "korva-cli %s: %s\n", verb.c_str(), text.c_str());
-  return 1;
+  return VerbFault(verb, text);
 }
 
 // The pair of a site folder, or the one a product folder's settings name.

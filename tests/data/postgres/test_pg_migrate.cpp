@@ -111,7 +111,8 @@ TEST_F(PgMigrateTest, DemoSiteGoesToTheServerAndBackWithEveryTableEqual) {
     EXPECT_EQ(before, after) << file;
     EXPECT_FALSE(before.empty());
   }
-  const CliRun verify = RunCommand(out, CommandLine(Cli(), {"verify", back}));
+  const CliRun verify = RunCommand(
+      out, CommandLine(Cli(), {"verify", back + "/Nippou.accdb", back + "/Master.accdb"}));
   EXPECT_EQ(verify.code, 0) << verify.out;
 
   // The values most easily lost on the way, read through the engine on the
