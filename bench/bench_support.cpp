@@ -110,4 +110,23 @@ int RunWithRatio(int argc, char** argv, const std::string& slow, const std::stri
   return 0;
 }
 
+void ShowDayReads(benchmark::State& state) {
+  engine::Recordset kanri;
+  if (!AppSql::SelKanri(kanri)) state.SkipWithError("SelKanri");
+  std::string day = kanri.Text("最終記録日");
+  std::vector<AppSql::SyoshikiName> names;
+  std::vector<AppSql::SyoshikiCode> codes;
+  if (!AppSql::SelNisshiSyoshikiAry(names, codes) || codes.size() != 66)
+    state.SkipWithError("format");
+  for (auto _ : state) {
+    engine::Recordset rs;
+    if (!AppSql::SelNisshi(rs, 1, day, 0, 0, false)) state.SkipWithError("SelNisshi");
+    engine::Currency sum;
+    for (const auto& c : codes)
+      sum += AppSql::SumNinkuTotal(1, day, c.工種CD, c.職種CD, false);
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(rs.RecordCount());
+  }
+}
+
 }  // namespace korva::bench

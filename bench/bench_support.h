@@ -39,6 +39,11 @@ class TimeKeeper : public benchmark::ConsoleReporter {
   std::map<std::string, double> micros_;
 };
 
+// The data reads of showing one day of the work log on the open site, once
+// per iteration: the last recorded day's rows and the cumulative man-days of
+// each of the 66 format trades.
+void ShowDayReads(benchmark::State& state);
+
 // Runs the registered benchmarks, prints each and the ratio line
 // "ratio: R" of `slow` over `fast` (microseconds per iteration).
 int RunWithRatio(int argc, char** argv, const std::string& slow, const std::string& fast);

@@ -5,12 +5,18 @@
 //                                             per table the rows and their digest
 //   korva-cli restore PRODUCT_DIR BACKUP_DIR  restore one of that site's backups
 //
+// A product folder whose settings name a server site (postgresql://…?site=…)
+// backs up to 作業所/<site>/BACKUP/<stamp> by a verified export, restores by
+// importing the backup as a new site and exchanging the names, and verify
+// takes the server text itself (the digests of the live tables).
+//
 // Run restore with the program closed: the files are exchanged under it. A
 // site whose files are damaged is restored too; its files are kept beside
 // the restored ones as <file>.damaged-<stamp>.
 #include "tools/cli_backup.h"
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 
 #include "common/app_paths.h"
@@ -18,6 +24,8 @@
 #include "common/sjis.h"
 #include "data/engine/errinfo.h"
 #include "data/engine/file_backup.h"
+#include "data/pg_migrate.h"
+#include "data/server_site.h"
 #include "data/site_backup.h"
 #include "data/table_digest.h"
 
@@ -28,18 +36,14 @@ namespace fs = std::filesystem;
 namespace {
 
 int Usage() {
-  std::fputs(
-      "usage:\n"
+  return VerbUsage(
       "  korva-cli backup PRODUCT_DIR\n"
-      "  korva-cli verify FILE|BACKUP_DIR...\n"
-      "  korva-cli restore PRODUCT_DIR BACKUP_DIR\n",
-      stderr);
-  return 2;
+      "  korva-cli verify FILE|BACKUP_DIR|SERVER_SITE...\n"
+      "  korva-cli restore PRODUCT_DIR BACKUP_DIR\n");
 }
 
 int Fault(const std::string& verb, const std::string& text) {
-  std::fprintf(stderr, "korva-cli %s: %s\n", verb.c_str(), text.c_str());
-  return 1;
+  return VerbFault(verb, text);
 }
 
 // The site's pair named in the product folder's Korva.ini.
@@ -62,10 +66,73 @@ bool SitePair(const std::string& product, std::string& data, std::string& master
   return true;
 }
 
+// A server site's backups lie where a file site's would: in the product
+// folder's 作業所/<site name>/BACKUP.
+fs::path ServerBackupFolder(const std::string& product, const std::string& site) {
+  return fs::path(PathNoCase(product, "作業所")) / site / "BACKUP";
+}
+
+std::string StampNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+  return buf;
+}
+
+// The server and site of a settings file's server text.
+bool ServerOf(const std::string& text, std::string& conninfo, std::string& site,
+              std::string& problem) {
+  return PgSplitConnInfo(text, conninfo, site, problem);
+}
+
+// A verified export of the server site into its BACKUP folder.
+int ServerBackup(const std::string& product, const std::string& text) {
+  std::string conninfo, site, problem;
+  if (!ServerOf(text, conninfo, site, problem)) return Fault("backup", problem);
+  const fs::path root = ServerBackupFolder(product, site);
+  std::error_code ec;
+  fs::create_directories(root, ec);
+  if (ec) return Fault("backup", "バックアップのフォルダを作成できません: " + root.string());
+  std::string stamp = StampNow();
+  for (int n = 2; fs::exists(root / stamp, ec); ++n)
+    stamp = StampNow() + "-" + std::to_string(n);
+  PgMigrateResult result;
+  if (!PgExport(conninfo, site, (root / stamp).string(), result))
+    return Fault("backup", "バックアップに失敗しました. " + Err().description);
+  std::printf("backup: %s (%s)\n", (root / stamp).string().c_str(), site.c_str());
+  return 0;
+}
+
+int ServerRestore(const std::string& product, const std::string& text, const std::string& from) {
+  std::string conninfo, site, problem;
+  if (!ServerOf(text, conninfo, site, problem)) return Fault("restore", problem);
+  std::error_code ec;
+  const fs::path want = fs::weakly_canonical(ServerBackupFolder(product, site), ec);
+  fs::path backup = fs::weakly_canonical(fs::path(from), ec);
+  if (backup.filename().empty()) backup = backup.parent_path();
+  if (backup.parent_path() != want)
+    return Fault("restore",
+                 "現在の作業所のバックアップではありません: " + from + " (" + want.string() + ")");
+  std::vector<TableDigest> digests;
+  if (!DigestFile((backup / "Nippou.accdb").string(), digests) ||
+      !DigestFile((backup / "Master.accdb").string(), digests))
+    return Fault("restore", "バックアップを読めません: " + Err().description);
+  std::string keptAs;
+  PgMigrateResult result;
+  if (!PgRestore(conninfo, site, backup.string(), StampNow(), keptAs, result))
+    return Fault("restore", "復元に失敗しました. " + Err().description);
+  std::printf("restored: %s -> %s (%s)\nreplaced site kept on the server as: %s\n", from.c_str(),
+              site.c_str(), result.schema.c_str(), keptAs.c_str());
+  return 0;
+}
+
 int Backup(const std::vector<std::string>& args) {
   if (args.size() != 1) return Usage();
   std::string data, master, problem;
   if (!SitePair(args[0], data, master, problem)) return Fault("backup", problem);
+  if (IsServerSiteText(data)) return ServerBackup(args[0], data);
   if (!FinishPendingRestore(data, master)) return Fault("backup", Err().description);
   BackupInfo made;
   if (!BackupSiteFiles(data, master, "manual", &made))
@@ -103,6 +170,22 @@ int Verify(const std::vector<std::string>& args) {
     std::string problem;
     bool ok;
     std::error_code ec;
+    if (IsServerSiteText(path)) {
+      // A server site: the digests of its live tables.
+      std::string conninfo, site, digests;
+      std::vector<TableDigest> tables;
+      ok = PgSplitConnInfo(path, conninfo, site, problem) &&
+           (PgSiteDigests(conninfo, site, tables) || (problem = Err().description, false));
+      for (const TableDigest& d : tables)
+        digests += "  " + DigestLine(d) + "\n";
+      if (ok) {
+        std::printf("%s: ok\n%s", path.c_str(), digests.c_str());
+      } else {
+        std::printf("%s: %s\n", path.c_str(), problem.c_str());
+        status = 1;
+      }
+      continue;
+    }
     if (fs::is_directory(path, ec)) {
       BackupInfo info;
       ok = VerifyBackup(path, info, problem);
@@ -138,6 +221,7 @@ int Restore(const std::vector<std::string>& args) {
   if (args.size() != 2) return Usage();
   std::string data, master, problem;
   if (!SitePair(args[0], data, master, problem)) return Fault("restore", problem);
+  if (IsServerSiteText(data)) return ServerRestore(args[0], data, args[1]);
   std::error_code ec;
   const fs::path want = fs::weakly_canonical(BackupFolderOf(SiteFolderOf(data)), ec);
   fs::path backup = fs::weakly_canonical(fs::path(args[1]), ec);
@@ -162,6 +246,17 @@ int Restore(const std::vector<std::string>& args) {
 }
 
 }  // namespace
+
+int VerbFault(const std::string& verb, const std::string& text) {
+  std::fprintf(stderr, "korva-cli %s: %s\n", verb.c_str(), text.c_str());
+  return 1;
+}
+
+int VerbUsage(const char* lines) {
+  std::fputs("usage:\n", stderr);
+  std::fputs(lines, stderr);
+  return 2;
+}
 
 int RunBackupVerb(const std::string& verb, const std::vector<std::string>& args) {
   if (verb == "backup") return Backup(args);

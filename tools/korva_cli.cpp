@@ -17,6 +17,7 @@
 #include "data/demo_site.h"
 #include "data/engine/errinfo.h"
 #include "tools/cli_backup.h"
+#include "tools/cli_pg.h"
 #include "tools/cli_report.h"
 
 namespace {
@@ -42,11 +43,18 @@ constexpr const char* kUsage =
     "      the man-day chart of the site named in PRODUCT_DIR/SYSTEM/Korva.ini\n"
     "      (--product PRODUCT_DIR), drawn without a display\n"
     "  korva-cli backup PRODUCT_DIR\n"
-    "      a verified backup of the site named in PRODUCT_DIR/SYSTEM/Korva.ini\n"
-    "  korva-cli verify FILE|BACKUP_DIR...\n"
-    "      integrity and table check of database files or backups; exit 1 on a fault\n"
+    "      a verified backup of the site named in PRODUCT_DIR/SYSTEM/Korva.ini (a server\n"
+    "      site: a verified pg-export into 作業所/<site>/BACKUP/<stamp>)\n"
+    "  korva-cli verify FILE|BACKUP_DIR|SERVER_SITE...\n"
+    "      integrity and table check of database files or backups, or the tables of a\n"
+    "      server site (postgresql://host[:port]/db?site=NAME); exit 1 on a fault\n"
     "  korva-cli restore PRODUCT_DIR BACKUP_DIR\n"
     "      restores one of that site's verified backups (with the program closed)\n"
+    "  korva-cli pg-import SITE_DIR CONNINFO [--site NAME]\n"
+    "      copies a site's pair into a new site of a PostgreSQL server in one\n"
+    "      transaction, proved by per-table digests; nothing is kept on a fault\n"
+    "  korva-cli pg-export CONNINFO SITE OUT_DIR\n"
+    "      writes a server site as a new pair from one snapshot, proved by digests\n"
     "  korva-cli --help\n";
 
 // Wrong arguments: the usage on the error output, exit code 2.
@@ -158,5 +166,6 @@ int main(int argc, char** argv) {
   if (cmd == "report") return korva::cli::Report(args);
   if (cmd == "chart") return Chart(argv);
   if (int rc = korva::cli::RunBackupVerb(cmd, args); rc >= 0) return rc;
+  if (int rc = korva::cli::RunPgVerb(cmd, args); rc >= 0) return rc;
   return Usage();
 }

@@ -250,6 +250,18 @@ bool Database::EnsureLastAggregate() {
   return pg_->EnsureLastAggregate();
 }
 
+bool Database::CopyIn(const std::string& sql, const std::string& rows) {
+  if (!pg_) return Fail("");
+  return pg_->CopyIn(sql, rows);
+}
+
+bool Database::UseSchema(const std::string& schema) {
+  if (!pg_) return Fail("");
+  if (!pg_->UseSchema(schema)) return false;
+  path_ = pg_->Display();
+  return true;
+}
+
 bool Database::SetApplicationName(const std::string& name) {
   if (!pg_) return true;
   return pg_->SetApplicationName(name);

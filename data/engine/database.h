@@ -58,6 +58,12 @@ class Database {
   // Server sites: creates the schema's `last` aggregate behind Last(…) when
   // it is missing.
   [[nodiscard]] bool EnsureLastAggregate();
+  // Server sites: loads rows with `COPY … FROM STDIN` (`sql`), `rows` in
+  // its text format. Tools only (moving a site to a server).
+  [[nodiscard]] bool CopyIn(const std::string& sql, const std::string& rows);
+  // Server sites: works on another schema of the same database from now on
+  // (one made in the open transaction). Tools only.
+  [[nodiscard]] bool UseSchema(const std::string& schema);
   // Server sites: the name the server shows for this session (printable
   // ASCII only; other characters are dropped).
   [[nodiscard]] bool SetApplicationName(const std::string& name);

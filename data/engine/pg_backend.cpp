@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -483,6 +484,40 @@ bool Backend::InsertRow(const std::string& table, const std::vector<std::string>
     lastInsert_ = ids[0].AsLong();
   for (size_t i = 0; i < fresh.names_.size(); ++i)
     row.emplace_back(fresh.names_[i], fresh.rows_[0][i]);
+  return true;
+}
+
+bool Backend::CopyIn(const std::string& sql, const std::string& rows) {
+  PGresult* r = PQexec(conn_, sql.c_str());
+  if (PQresultStatus(r) != PGRES_COPY_IN) return Fail(r, "COPY");
+  PQclear(r);
+  // Sent in pieces, so a large table does not wait on one huge buffer.
+  constexpr size_t kPiece = 1 << 20;
+  bool sent = true;
+  for (size_t at = 0; sent && at < rows.size(); at += kPiece) {
+    const size_t n = std::min(kPiece, rows.size() - at);
+    sent = PQputCopyData(conn_, rows.data() + at, static_cast<int>(n)) == 1;
+  }
+  if (PQputCopyEnd(conn_, sent ? nullptr : "the rows could not be sent") != 1)
+    return Fail(nullptr, "COPY");
+  r = PQgetResult(conn_);
+  const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+  if (ok) totalChanges_ += std::atoll(PQcmdTuples(r));
+  // Drain what is left of the exchange before the next statement.
+  if (!ok) return Fail(r, "COPY");
+  PQclear(r);
+  while (PGresult* rest = PQgetResult(conn_))
+    PQclear(rest);
+  return true;
+}
+
+bool Backend::UseSchema(const std::string& schema) {
+  Value ignored;
+  if (!QueryValue(ignored, "SELECT set_config('search_path', ?, false)", {QuoteName(schema)},
+                  Value::Kind::Null))
+    return false;
+  schema_ = schema;
+  ForgetCatalogue();
   return true;
 }
 

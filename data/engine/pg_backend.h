@@ -55,6 +55,12 @@ class Backend {
                  const std::vector<Value>& values, const std::vector<std::string>& idColumns,
                  std::vector<Value>& ids, std::vector<std::pair<std::string, Value>>& row);
 
+  // COPY … FROM STDIN with `rows` in the statement's format.
+  bool CopyIn(const std::string& sql, const std::string& rows);
+  // Makes `schema` the session's search path and the schema that the
+  // catalogue questions name (a schema made in the open transaction).
+  bool UseSchema(const std::string& schema);
+
   bool Begin();
   bool Commit();
   bool Rollback();

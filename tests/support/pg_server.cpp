@@ -87,16 +87,86 @@ std::string Quoted(const std::string& v) {
 }  // namespace
 
 PgServer& PgServer::Shared() {
-  static std::unique_ptr<PgServer> server(new PgServer());
+  static std::unique_ptr<PgServer> server = [] {
+    const char* facts = std::getenv("KORVA_PG_SHARED");
+    if (facts != nullptr && *facts != 0) {
+      std::unique_ptr<PgServer> s(new PgServer(Mode::Attached));
+      if (s->Attach(facts)) return s;
+    }
+    return std::unique_ptr<PgServer>(new PgServer(Mode::Own));
+  }();
   return *server;
 }
 
-PgServer::PgServer() {
+std::unique_ptr<PgServer> PgServer::Private() {
+  return std::unique_ptr<PgServer>(new PgServer(Mode::Own));
+}
+
+PgServer::PgServer(Mode mode) : mode_(mode) {
+  if (mode == Mode::Attached) return;
   if (!Init() && state_ != State::Missing) state_ = State::Failed;
 }
 
+// Reads the facts a StartShared wrote and checks the server answers.
+bool PgServer::Attach(const std::string& factsFile) {
+  std::ifstream in(factsFile);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+    if (key == "dir") dir_ = value;
+    if (key == "port") port_ = std::atoi(value.c_str());
+    if (key == "bindir") bindir_ = value;
+    if (key == "uid") uid_ = static_cast<unsigned>(std::atol(value.c_str()));
+    if (key == "gid") gid_ = static_cast<unsigned>(std::atol(value.c_str()));
+    if (key == "root") root_ = value == "1";
+  }
+  if (dir_.empty() || port_ == 0) return false;
+  state_ = State::Running;
+  if (Admin("postgres", "SELECT 1").empty()) return true;
+  state_ = State::Missing;
+  return false;
+}
+
+std::string PgServer::StartShared(const std::string& factsFile) {
+  // A server left by an interrupted run goes first.
+  if (std::ifstream(factsFile).good()) (void)StopShared(factsFile);
+  PgServer s(Mode::Detached);
+  if (s.state_ == State::Missing) return "skipped: " + s.reason_;
+  if (s.state_ != State::Running) return s.reason_;
+  std::ofstream out(factsFile, std::ios::trunc);
+  out << "dir=" << s.dir_ << "\nport=" << s.port_ << "\nbindir=" << s.bindir_ << "\nuid=" << s.uid_
+      << "\ngid=" << s.gid_ << "\nroot=" << (s.root_ ? 1 : 0) << "\n";
+  out.close();
+  if (!out) {
+    s.Shutdown();
+    return "cannot write " + factsFile;
+  }
+  s.dir_.clear();  // the server outlives this process
+  return "";
+}
+
+std::string PgServer::StopShared(const std::string& factsFile) {
+  PgServer s(Mode::Attached);
+  if (!s.Attach(factsFile)) {
+    // Nothing answers: only the folder (if any) and the file are left.
+    if (!s.dir_.empty() && !s.bindir_.empty()) {
+      (void)s.PgCtl("stop", "immediate");
+      std::error_code ec;
+      fs::remove_all(s.dir_, ec);
+    }
+    std::remove(factsFile.c_str());
+    return "";
+  }
+  s.mode_ = Mode::Own;  // Shutdown stops it and deletes the folder
+  s.Shutdown();
+  std::remove(factsFile.c_str());
+  return "";
+}
+
 PgServer::~PgServer() {
-  Shutdown();
+  if (Owned()) Shutdown();
 }
 
 std::vector<std::string> PgServer::AsServerUser(std::vector<std::string> argv) const {
@@ -162,7 +232,7 @@ bool PgServer::Init() {
     reason_ = "cannot hand the server folder to nobody";
     return false;
   }
-  StartWatchdog();
+  if (mode_ == Mode::Own) StartWatchdog();
   if (Run(AsServerUser({bindir_ + "/initdb", "-D", dir_ + "/data", "-U", "korva", "--auth=trust",
                         "-E", "UTF8", "--locale=C.UTF-8", "--no-sync"})) != 0) {
     reason_ = "initdb failed; see " + dir_ + "/commands.log";
@@ -226,6 +296,7 @@ bool PgServer::PgCtl(const std::string& what, const std::string& mode) {
 }
 
 bool PgServer::Restart() {
+  if (!Owned()) return false;
   if (state_ != State::Running && state_ != State::Stopped) return false;
   bool ok = state_ == State::Running ? PgCtl("restart", "fast") : PgCtl("start");
   state_ = ok ? State::Running : State::Stopped;
@@ -233,6 +304,7 @@ bool PgServer::Restart() {
 }
 
 bool PgServer::CrashStop() {
+  if (!Owned()) return false;
   if (state_ != State::Running) return false;
   bool ok = PgCtl("stop", "immediate");
   if (ok) state_ = State::Stopped;
@@ -240,6 +312,7 @@ bool PgServer::CrashStop() {
 }
 
 bool PgServer::Start() {
+  if (!Owned()) return false;
   if (state_ == State::Running) return true;
   if (state_ != State::Stopped) return false;
   bool ok = PgCtl("start");

@@ -8,6 +8,12 @@
 //   class MyTest : public korva::test::PgTest {};
 //   TEST_F(MyTest, Works) { ... ConnInfo() ... }
 // Without the server binaries every such test reports "skipped".
+//
+// Under ctest one server serves every server test of the run: the test
+// postgres_server_start starts it and writes its facts to a file named by
+// $KORVA_PG_SHARED, Shared() then uses that server (each test still makes
+// its own database), and postgres_server_stop stops and deletes it. A test
+// binary run by hand, without the file, starts its own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,6 +32,15 @@ class PgServer {
   // server binaries are not installed; Failed when they are but the server
   // did not start (Reason() says why).
   static PgServer& Shared();
+  // A server of its own, for tests that stop or crash it.
+  static std::unique_ptr<PgServer> Private();
+
+  // The server shared by a ctest run: StartShared starts one that outlives
+  // this process and writes its facts to `factsFile`; StopShared stops the
+  // server named there and deletes its folder and the file. "" when it
+  // worked, else why not ("skipped: …" when the binaries are missing).
+  static std::string StartShared(const std::string& factsFile);
+  static std::string StopShared(const std::string& factsFile);
 
   State state() const { return state_; }
   const std::string& Reason() const { return reason_; }
@@ -43,7 +58,8 @@ class PgServer {
   // The same over TCP on 127.0.0.1.
   std::string TcpConnInfo(const std::string& database) const;
 
-  // Fast stop and start (sessions are ended, committed data stays).
+  // Fast stop and start (sessions are ended, committed data stays). A
+  // server shared by a ctest run is never stopped by a test: these fail.
   bool Restart();
   // Immediate stop, as a crash would leave the server; Start() recovers.
   bool CrashStop();
@@ -57,8 +73,11 @@ class PgServer {
   PgServer& operator=(const PgServer&) = delete;
 
  private:
-  PgServer();
+  enum class Mode { Own, Detached, Attached };
+  explicit PgServer(Mode mode);
   bool Init();
+  bool Attach(const std::string& factsFile);
+  bool Owned() const { return mode_ != Mode::Attached; }
   bool PgCtl(const std::string& what, const std::string& mode = {});
   int Run(const std::vector<std::string>& argv) const;
   std::vector<std::string> AsServerUser(std::vector<std::string> argv) const;
@@ -74,6 +93,7 @@ class PgServer {
   unsigned uid_ = 0, gid_ = 0;
   int watchdogFd_ = -1;
   int next_ = 0;
+  Mode mode_ = Mode::Own;
 };
 
 // A test with a fresh database of the shared server; skipped when the

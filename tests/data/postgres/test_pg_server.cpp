@@ -2,6 +2,7 @@
 // kept over a restart and over a crash stop.
 #include <libpq-fe.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "support/pg_server.h"
@@ -38,14 +39,33 @@ TEST_F(PgServerTest, HandsOutAFreshDatabaseOnTheLoopbackOnly) {
   EXPECT_TRUE(std::filesystem::exists(socket));
 }
 
-TEST_F(PgServerTest, CommittedRowsSurviveARestartAndACrashStop) {
-  ASSERT_EQ(server().Admin(DatabaseName(), "CREATE TABLE t (n int)"), "");
-  ASSERT_EQ(server().Admin(DatabaseName(), "INSERT INTO t VALUES (1)"), "");
-  ASSERT_TRUE(server().Restart());
-  ASSERT_EQ(server().Admin(DatabaseName(), "INSERT INTO t VALUES (2)"), "");
-  ASSERT_TRUE(server().CrashStop());
-  EXPECT_EQ(server().state(), PgServer::State::Stopped);
-  EXPECT_NE(One(ConnInfo(), "SELECT 1").rfind("connection:", 0), std::string::npos);
-  ASSERT_TRUE(server().Start());
-  EXPECT_EQ(One(ConnInfo(), "SELECT sum(n) FROM t"), "3");
+// Stopping a server would cut off the other tests of a shared one: this
+// test stops a server of its own.
+TEST(PgServerPrivate, CommittedRowsSurviveARestartAndACrashStop) {
+  const auto own = PgServer::Private();
+  PgServer& server = *own;
+  if (server.state() == PgServer::State::Missing) GTEST_SKIP() << server.Reason();
+  ASSERT_EQ(server.state(), PgServer::State::Running) << server.Reason();
+  const std::string db = server.CreateDatabase();
+  ASSERT_FALSE(db.empty()) << server.Reason();
+  const std::string conninfo = server.ConnInfo(db);
+  ASSERT_EQ(server.Admin(db, "CREATE TABLE t (n int)"), "");
+  ASSERT_EQ(server.Admin(db, "INSERT INTO t VALUES (1)"), "");
+  ASSERT_TRUE(server.Restart());
+  ASSERT_EQ(server.Admin(db, "INSERT INTO t VALUES (2)"), "");
+  ASSERT_TRUE(server.CrashStop());
+  EXPECT_EQ(server.state(), PgServer::State::Stopped);
+  EXPECT_NE(One(conninfo, "SELECT 1").rfind("connection:", 0), std::string::npos);
+  ASSERT_TRUE(server.Start());
+  EXPECT_EQ(One(conninfo, "SELECT sum(n) FROM t"), "3");
+}
+
+// Under ctest every server test of the run uses one server; a shared server
+// refuses to be stopped by a test.
+TEST_F(PgServerTest, ASharedServerIsNeverStoppedByATest) {
+  if (std::getenv("KORVA_PG_SHARED") == nullptr) GTEST_SKIP() << "run by hand: a server of its own";
+  EXPECT_NE(server().Folder(), PgServer::Private()->Folder());
+  EXPECT_FALSE(server().Restart());
+  EXPECT_FALSE(server().CrashStop());
+  EXPECT_EQ(One(ConnInfo(), "SELECT 1"), "1");
 }

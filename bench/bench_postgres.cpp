@@ -1,0 +1,80 @@
+// A site on a PostgreSQL server against the same site in its embedded files:
+// the time of pg-import of the 5-year demo site (goal under 10 s), and the
+// work log's day switch reads (the day's rows and the cumulative man-days of
+// each of the 66 format trades) on both engines over the loopback socket.
+// Ends with "ratio: R", R = server time ÷ file time of the day switch (goal
+// R ≤ 3). The server is a throw-away one started for the run.
+#include <chrono>
+#include <cstdio>
+
+#include "bench/bench_support.h"
+#include "data/app_sql.h"
+#include "data/app_state.h"
+#include "data/engine/errinfo.h"
+#include "data/pg_migrate.h"
+#include "support/pg_server.h"
+
+using namespace korva;
+
+namespace {
+
+std::string g_conninfo;
+std::string g_schema;
+
+void DaySwitchReads(benchmark::State& state, bool server) {
+  const bench::SitePaths site = bench::DemoSite(60);
+  if (server) {
+    if (!DataDb.OpenServer(g_conninfo, g_schema) || !MasterDb.OpenServer(g_conninfo, g_schema))
+      state.SkipWithError(Err().description.c_str());
+  } else {
+    bench::OpenSite(site);
+  }
+  bench::ShowDayReads(state);
+  DataDb.Close();
+  MasterDb.Close();
+}
+
+void BM_DaySwitch_File(benchmark::State& s) {
+  DaySwitchReads(s, false);
+}
+void BM_DaySwitch_Server(benchmark::State& s) {
+  DaySwitchReads(s, true);
+}
+
+BENCHMARK(BM_DaySwitch_File)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_DaySwitch_Server)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  test::PgServer& server = test::PgServer::Shared();
+  if (server.state() != test::PgServer::State::Running) {
+    std::fprintf(stderr, "bench_postgres: no test server: %s\n", server.Reason().c_str());
+    return 1;
+  }
+  const std::string db = server.CreateDatabase();
+  if (db.empty()) {
+    std::fprintf(stderr, "bench_postgres: %s\n", server.Reason().c_str());
+    return 1;
+  }
+  g_conninfo = server.ConnInfo(db);
+  const bench::SitePaths site = bench::DemoSite(60);
+  PgImportOptions options;
+  options.siteName = "デモ作業所";
+  PgMigrateResult result;
+  const auto start = std::chrono::steady_clock::now();
+  const bool imported = PgImport(site.data, site.master, g_conninfo, options, result);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!imported) {
+    std::fprintf(stderr, "bench_postgres: pg-import: %s\n", Err().description.c_str());
+    return 1;
+  }
+  int64_t rows = 0;
+  for (const PgTableCheck& t : result.tables)
+    rows += t.source.rows;
+  std::printf("pg-import 5-year site: %.2f s for %lld rows with digests (goal under 10 s)\n",
+              seconds, static_cast<long long>(rows));
+  g_schema = result.schema;
+  return bench::RunWithRatio(argc, argv, "BM_DaySwitch_Server", "BM_DaySwitch_File");
+}
