@@ -41,7 +41,11 @@ bool InitConnect() {
     ShowMsg("復元を完了できません.\r" + Err().description, MsgIcon::Error);
     return false;
   }
-  return AppSql::OpenDB();
+  if (!AppSql::OpenDB()) return false;
+  // A site made before the row version gets it now, before any screen
+  // writes; a failure is shown and the site opens as it was.
+  CheckRowVersionUpgrade();
+  return true;
 }
 
 bool WriteStartSettings() {
@@ -65,10 +69,30 @@ bool WriteStartSettings() {
   return ok;
 }
 
-void CheckSyokushuUpgrade() {
-  if (GetSyokushuFieldCount() != 3) return;
+namespace {
+
+// One step for every change an older site's files need: a single copy of
+// the site is made before the first of them.
+void UpgradeSite(bool trades) {
+  // A master screen's session keeps its transaction; the upgrade waits for
+  // the next check outside it.
+  if (DbWorkspace.InTransaction()) return;
+  const bool syokushu = trades && GetSyokushuFieldCount() == 3;
+  const bool version = NeedsRowVersionUpgrade();
+  if (!syokushu && !version) return;
   (void)BackupCurrentSite("upgrade");  // a copy of the site before its tables change
-  UpgradeSyokushu();
+  if (version) (void)UpgradeRowVersion();
+  if (syokushu) UpgradeSyokushu();
+}
+
+}  // namespace
+
+void CheckSyokushuUpgrade() {
+  UpgradeSite(true);
+}
+
+void CheckRowVersionUpgrade() {
+  UpgradeSite(false);
 }
 
 }  // namespace korva

@@ -2,11 +2,16 @@
 
 #include "common/services.h"
 #include "data/app_state.h"
+#include "data/schema.h"
 
 namespace korva {
 
 int GetSyokushuFieldCount() {
-  return MasterDb.FieldCount("職種");
+  int count = MasterDb.FieldCount("職種");
+  if (count < 0) return count;
+  for (const auto& name : MasterDb.FieldNames("職種"))
+    if (name == kRowVersion) --count;
+  return count;
 }
 
 void UpgradeSyokushu() {
@@ -31,6 +36,25 @@ void UpgradeSyokushu() {
       "新機能が追加されたため、「初期設定」画面で\r\n[工事報告書],[出面報告書],[工事完了報告会]の"
       "\r\n集計先を再度確認してください。",
       MsgIcon::Information);
+}
+
+bool NeedsRowVersionUpgrade() {
+  return NeedsRowVersion(DataDb) || NeedsRowVersion(MasterDb);
+}
+
+bool UpgradeRowVersion() {
+  bool ok = true;
+  const struct {
+    engine::Database& db;
+    const char* file;
+  } files[] = {{DataDb, "データファイル"}, {MasterDb, "マスタファイル"}};
+  for (const auto& f : files) {
+    if (!NeedsRowVersion(f.db) || AddRowVersion(f.db)) continue;
+    ShowMsg(std::string(f.file) + "の更新（行の版の追加）に失敗しました.\r" + Err().description,
+            MsgIcon::Error);
+    ok = false;
+  }
+  return ok;
 }
 
 }  // namespace korva

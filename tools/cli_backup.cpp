@@ -1,7 +1,8 @@
 // The site's backups from the command line:
 //
 //   korva-cli backup PRODUCT_DIR              back up the site named in Korva.ini
-//   korva-cli verify FILE|BACKUP_DIR...       integrity and table check, exit 1 on any fault
+//   korva-cli verify FILE|BACKUP_DIR...       integrity and table check, exit 1 on any fault;
+//                                             per table the rows and their digest
 //   korva-cli restore PRODUCT_DIR BACKUP_DIR  restore one of that site's backups
 //
 // Run restore with the program closed: the files are exchanged under it. A
@@ -18,6 +19,7 @@
 #include "data/engine/errinfo.h"
 #include "data/engine/file_backup.h"
 #include "data/site_backup.h"
+#include "data/table_digest.h"
 
 namespace korva::cli {
 
@@ -73,6 +75,27 @@ int Backup(const std::vector<std::string>& args) {
   return 0;
 }
 
+// Per table of a file (or of both files of a backup folder): its rows and
+// their digest, so two copies of a site can be compared table by table.
+bool DigestText(const std::string& path, std::string& text, std::string& problem) {
+  std::error_code ec;
+  std::vector<std::string> files = {path};
+  if (fs::is_directory(path, ec))
+    files = {(fs::path(path) / "Nippou.accdb").string(),
+             (fs::path(path) / "Master.accdb").string()};
+  for (const std::string& file : files) {
+    std::vector<TableDigest> digests;
+    if (!DigestFile(file, digests)) {
+      problem = "ダイジェストを計算できません: " + Err().description;
+      return false;
+    }
+    if (files.size() > 1) text += "  " + fs::path(file).filename().string() + "\n";
+    for (const TableDigest& d : digests)
+      text += "  " + DigestLine(d) + "\n";
+  }
+  return true;
+}
+
 int Verify(const std::vector<std::string>& args) {
   if (args.empty()) return Usage();
   int status = 0;
@@ -99,8 +122,10 @@ int Verify(const std::vector<std::string>& args) {
               engine::CheckDatabaseFile(path, masterTables, problem));
       }
     }
+    std::string digests;
+    if (ok) ok = DigestText(path, digests, problem);
     if (ok) {
-      std::printf("%s: ok\n", path.c_str());
+      std::printf("%s: ok\n%s", path.c_str(), digests.c_str());
     } else {
       std::printf("%s: %s\n", path.c_str(), problem.c_str());
       status = 1;

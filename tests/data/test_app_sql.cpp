@@ -339,7 +339,7 @@ TEST_F(SiteTest, QuantitiesCarryAllFortyFloors) {
   EXPECT_EQ(rs.Cur("2F"), C("3"));
   EXPECT_EQ(rs.Cur("PH2"), C("0.5"));
   EXPECT_EQ(rs.Cur("FFG"), Currency());
-  EXPECT_EQ(rs.FieldCount(), 45);
+  EXPECT_EQ(rs.FieldCount(), 46);  // the forty floors, five more columns and 版
 }
 
 TEST_F(SiteTest, PhraseMastersKeepNewestFirst) {

@@ -32,9 +32,11 @@ TEST(BlankDatabases, HoldEveryTableTheSingleRowsAndTheFixedMasters) {
   EXPECT_EQ(Count(data, "SELECT count(*) FROM 初期設定 WHERE ID=0"), 1);
   EXPECT_EQ(Count(data, "SELECT count(*) FROM 管理情報 WHERE ID=0"), 1);
   // Physical column order of the positional tables.
-  EXPECT_EQ(data.FieldCount("作業日誌"), 6 + 4 * 7 + 7 + 10 + 3);
+  // The row version comes last, after every positional column.
+  EXPECT_EQ(data.FieldCount("作業日誌"), 6 + 4 * 7 + 7 + 10 + 3 + 1);
   auto cover = data.FieldNames("作業指示書表紙");
-  ASSERT_EQ(cover.size(), 119u);
+  ASSERT_EQ(cover.size(), 120u);
+  EXPECT_EQ(cover[119], "版");
   EXPECT_EQ(cover[10], "搬入業者1");
   EXPECT_EQ(cover[17 + 8 * 8], "担当者9");
   EXPECT_EQ(cover[82], "本日行事1");
@@ -43,7 +45,7 @@ TEST(BlankDatabases, HoldEveryTableTheSingleRowsAndTheFixedMasters) {
   auto log = data.FieldNames("作業日誌");
   EXPECT_EQ(log[6], "人工1");
   EXPECT_EQ(log[12], "表示1");
-  EXPECT_EQ(log.back(), "主な作業3");
+  EXPECT_EQ(log[log.size() - 2], "主な作業3");
   EXPECT_EQ(data.FieldNames("連続入力")[10], "人工2");
   EXPECT_EQ(data.FieldNames("作業指示書")[12], "安全留意点1");
   EXPECT_EQ(data.FieldNames("積算数量")[6], "FFG");

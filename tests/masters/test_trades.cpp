@@ -199,7 +199,7 @@ TEST_F(OldTrades, TheTradesTableIsUpgradedBeforeTheTransaction) {
   form.mnuFileClose()->trigger();
   // The rename is gone, the upgrade stays.
   EXPECT_EQ(GetSyokushuFieldCount(), 6);
-  EXPECT_EQ(Other().FieldCount("職種"), 6);
+  EXPECT_EQ(Other().FieldCount("職種"), 7);  // six columns and the row version
   EXPECT_EQ(TextOther("SELECT [職種名] FROM [職種] WHERE [職種CD]=1"), "鳶工");
   EXPECT_EQ(TextOther("SELECT [XL出面報告書] FROM [職種] WHERE [職種CD]=1"), "C8");
 }

@@ -101,7 +101,7 @@ TEST_F(CliSiteReport, AnOlderTradesTableGetsItsReportColumnsFirst) {
     EXPECT_EQ(Cli(args), 0) << err;
     engine::Database master;
     ASSERT_TRUE(master.Open(MasterDbPath));
-    EXPECT_EQ(master.FieldCount("職種"), 6);
+    EXPECT_EQ(master.FieldCount("職種"), 7);  // six columns and the row version
   }
 }
 
