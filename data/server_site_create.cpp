@@ -69,13 +69,15 @@ bool CreateServerSite(const ServerSite& site) {
     SetErr(kept.number, kept.description, kept.source);
     return false;
   }
-  // The starter rows go in through the site's own schema; the seeding runs
-  // its own transaction, so a failure there removes the site again.
+  // The starter rows go in through the site's own schema with their codes,
+  // so the identities are moved past them; the seeding runs its own
+  // transaction, so a failure there removes the site again.
   engine::Database siteDb;
   ok = siteDb.OpenServer(conninfo, PgSiteSchemaName(id.AsLong())) &&
        siteDb.Execute(
            "INSERT INTO [初期設定] ([ID], [棟別指示], [地下], [地上]) VALUES (0, 0, 0, 0)") &&
-       siteDb.Execute("INSERT INTO [管理情報] ([ID]) VALUES (0)") && SeedMaster(siteDb, false);
+       siteDb.Execute("INSERT INTO [管理情報] ([ID]) VALUES (0)") && SeedMaster(siteDb, false) &&
+       RunAll(siteDb, PgIdentityResetSql(id.AsLong()));
   siteDb.Close();
   if (!ok) DropSite(db, id.AsLong());
   return ok;

@@ -58,6 +58,16 @@ class SiteTest : public ::testing::Test {
   virtual bool LegacyMaster() const {
     return false;
   }
+  // Opens the site's data again on a connection of its own (another PC).
+  static bool OpenOther(engine::Database& db) {
+#ifdef KORVA_SITE_ON_SERVER
+    ServerSite site;
+    std::string why;
+    return ParseServerSite(DataDbPath, site, why) && OpenServerSite(db, site);
+#else
+    return db.Open(DataDbPath);
+#endif
+  }
 
   TempDir dir;
   ScriptedServices services;

@@ -84,7 +84,7 @@ TEST_F(ConnectionServer, SwitchingToTheServerSiteOpensBothOnOneSession) {
 
 TEST_F(ConnectionServer, ATextTooLongForTheSettingsFileIsRefused) {
   ServerSite longer = serverSite;
-  longer.site = std::string(60, 'x');
+  longer.site = std::string(100, 'x');
   ASSERT_GT(ServerSiteText(longer).size(), 127u);
   auto s = std::make_unique<F015_接続先>();
   Enter(*s, ServerSiteText(longer), "cmdClose");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 
 #include "app/grid/grid.h"
 #include "common/services.h"
@@ -22,12 +23,24 @@ namespace {
 
 constexpr const char* kLastDay = "2024/05/31";
 
-// Every cell of a grid, as shown.
+// Every cell of a grid, as shown: "row,col=text".
 std::vector<std::string> Cells(const Grid& g) {
   std::vector<std::string> out;
   for (int r = 1; r <= g.MaxRows(); ++r)
     for (int c = 1; c <= g.MaxCols(); ++c)
-      out.push_back(g.GetText(c, r).toStdString());
+      out.push_back(std::to_string(r) + "," + std::to_string(c) + "=" +
+                    g.GetText(c, r).toStdString());
+  return out;
+}
+
+// The cells that differ (at most 20), for the failure message.
+std::vector<std::string> Differ(const std::vector<std::string>& a,
+                                const std::vector<std::string>& b) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < std::max(a.size(), b.size()) && out.size() < 20; ++i) {
+    const std::string x = i < a.size() ? a[i] : "-", y = i < b.size() ? b[i] : "-";
+    if (x != y) out.push_back(x + " / " + y);
+  }
   return out;
 }
 
@@ -78,8 +91,8 @@ TEST_F(WorkLogServer, TheWorkLogOnAServerSiteShowsWhatTheFileSiteShows) {
   Open(ServerSiteText(site), log, dir);
   if (HasFatalFailure()) return;
   EXPECT_TRUE(services.Texts().empty());
-  EXPECT_EQ(Cells(*log.SpWork()), fileWork);
-  EXPECT_EQ(Cells(*log.Totals()), fileTotals);
+  EXPECT_EQ(Differ(fileWork, Cells(*log.SpWork())), std::vector<std::string>{});
+  EXPECT_EQ(Differ(fileTotals, Cells(*log.Totals())), std::vector<std::string>{});
   KeepShot(log, "worklog-server.png");
   log.close();
 }
