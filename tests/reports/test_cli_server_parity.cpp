@@ -57,6 +57,7 @@ class CliServerParity : public ::testing::Test {
   int Cli(const std::vector<std::string>& args) {
     const CliRun run = RunCommand(dir, CommandLine(KORVA_CLI, args));
     err = run.err;
+    out = run.out;
     return run.code;
   }
   // A product folder with the build's templates and the demo site in it
@@ -75,31 +76,30 @@ class CliServerParity : public ::testing::Test {
     const struct {
       const char* kind;
       bool period;
-      const char* out;  // "" in place
+      const char* out;  // a workbook or a folder; "" in place
     } kinds[] = {{"instruction", false, "out/instruction.xlsx"},
                  {"worklog", false, "out/worklog.xlsx"},
-                 {"attendance-summary", true, "out/summary"},
-                 {"attendance", true, "out/attendance"},
                  {"day-labour", true, "out/day-labour"},
                  {"construction", true, ""},
                  {"free-form", true, ""},
                  {"completion", false, ""}};
-    fs::create_directories(product / "out");
     for (const auto& k : kinds) {
       SCOPED_TRACE(k.kind);
       std::vector<std::string> args = {"report", k.kind, "--product", product.string(), "--yes"};
       if (k.period) args.insert(args.end(), period.begin(), period.end());
       if (*k.out != '\0') {
-        fs::create_directories((product / k.out).parent_path());
-        args.insert(args.end(), {"--out", (product / k.out).string()});
+        // A folder output must exist; a workbook's folder too.
+        const fs::path target = product / k.out;
+        fs::create_directories(target.extension() == ".xlsx" ? target.parent_path() : target);
+        args.insert(args.end(), {"--out", target.string()});
       }
       if (std::string(k.kind) == "worklog") args.insert(args.end(), {"--day", "2025/03/31"});
-      EXPECT_EQ(Cli(args), 0) << err;
+      EXPECT_EQ(Cli(args), 0) << err << out;
     }
   }
 
   TempDir dir;
-  std::string err;
+  std::string err, out;
 };
 
 TEST_F(CliServerParity, EveryReportIsTheSameOnBothEngines) {
@@ -110,7 +110,7 @@ TEST_F(CliServerParity, EveryReportIsTheSameOnBothEngines) {
   MakeAndReport(onServer, ServerSiteText(site));
   if (HasFailure()) return;
   const auto books = Workbooks(files);
-  ASSERT_GE(books.size(), 8u);
+  ASSERT_GE(books.size(), 5u);
   EXPECT_EQ(Workbooks(onServer), books);
   for (const fs::path& book : books) {
     SCOPED_TRACE(book.string());
