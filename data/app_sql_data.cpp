@@ -5,6 +5,7 @@
 #include "data/app_sql_detail.h"
 #include "data/engine/errinfo.h"
 #include "data/schema.h"
+#include "data/server_site_create.h"
 
 namespace korva::AppSql {
 
@@ -58,10 +59,50 @@ bool OpenSiteFile(engine::Database& db, const std::string& path,
   return false;
 }
 
+// A site on a server: one session on the site's schema serves the data and
+// the master tables (MasterDb shares DataDb's session), so a transaction over
+// both is one commit on the server. [DB] Master holds the same text.
+bool OpenServerPair(engine::Database& data, engine::Database& master) {
+  ServerSite site;
+  std::string why;
+  bool ok = ParseServerSite(DataDbPath, site, why);
+  if (!ok) SetErr(3044, why, "AppSql.OpenDB");
+  ok = ok && OpenServerSite(data, site);
+  for (const char* t : {"初期設定", "職種", "作業日誌書式"}) {
+    if (!ok) break;
+    ok = data.TableExists(t);
+    if (!ok && Err().number == 0)
+      SetErr(3078, std::string("テーブルがありません: ") + t + " (" + DataDbPath + ")",
+             "AppSql.OpenDB");
+  }
+  ok = ok && master.OpenAlias(data);
+  if (ok) return true;
+  data.Close();
+  ShowMsg("サーバーの作業所に接続できませんでした.\r" + Err().description, MsgIcon::Error);
+  return false;
+}
+
+// Switches the site's pair to the new handles; the previous handles close
+// with `data` and `master`.
+void UsePair(engine::Database& data, engine::Database& master) {
+  if (DbWorkspace.InTransaction()) (void)DbWorkspace.Rollback();
+  DataDb.Swap(data);
+  MasterDb.Swap(master);
+  DbWorkspace.Attach(DataDb);
+  DbWorkspace.Attach(MasterDb);
+  ClearErr();
+}
+
 }  // namespace
 
 bool OpenDB() {
   ClearErr();
+  engine::Database serverData, serverMaster;
+  if (IsServerSiteText(DataDbPath)) {
+    if (!OpenServerPair(serverData, serverMaster)) return false;
+    UsePair(serverData, serverMaster);
+    return true;
+  }
   // Both files open into new handles first; the site's pair is switched
   // only when both opened, so data and master always belong to one site.
   engine::Database data;
@@ -78,13 +119,7 @@ bool OpenDB() {
           "マスタファイルは他のプログラムで使用中です.\r"
           "しばらく待ってから、もう一度実行してください．"))
     return false;
-  if (DbWorkspace.InTransaction()) (void)DbWorkspace.Rollback();
-  DataDb.Swap(data);
-  MasterDb.Swap(master);
-  DbWorkspace.Attach(DataDb);
-  DbWorkspace.Attach(MasterDb);
-  // The previous handles close here, with `data` and `master`.
-  ClearErr();
+  UsePair(data, master);
   return true;
 }
 

@@ -76,7 +76,11 @@ bool BuildIndex(RuikeiIndex& index, int 棟区分, int64_t version) {
       "[作業日誌] INDEXED BY [作業日誌_職種] WHERE ";
   Params p;
   BuildingCondition(sql, p, 棟区分);
-  sql += " GROUP BY [職種CD], [工種CD], [棟区分], [日付]";
+  // The running sums below need each trade's days together and in order:
+  // grouping alone promises no order (a server may hash the groups).
+  sql +=
+      " GROUP BY [職種CD], [工種CD], [棟区分], [日付] ORDER BY [職種CD], [工種CD], [棟区分], "
+      "[日付]";
   const auto cur = CurrencyColumns({"人工合計の合計"});
   Recordset rs;
   index = RuikeiIndex{};

@@ -1,4 +1,5 @@
 #include "data/demo_site.h"
+#include "data/server_site_create.h"
 
 #include <chrono>
 #include <filesystem>
@@ -546,9 +547,19 @@ bool MakeDemoSite(const std::string& productDir, const DemoOptions& options) {
   // start could not read back whole is refused before anything is made.
   fs::path product = fs::absolute(fs::path(productDir), ec).lexically_normal();
   fs::path site = product / "作業所" / options.name;
-  if (!CheckIniValue("Data", (site / "Nippou.accdb").string()) ||
-      !CheckIniValue("Master", (site / "Master.accdb").string()))
+  const bool server = !options.server.empty();
+  ServerSite serverSite;
+  if (server) {
+    std::string why;
+    if (!ParseServerSite(options.server, serverSite, why)) {
+      SetErr(3044, why, "Korva.DemoSite");
+      return false;
+    }
+    if (!CheckIniValue("Data", options.server)) return false;
+  } else if (!CheckIniValue("Data", (site / "Nippou.accdb").string()) ||
+             !CheckIniValue("Master", (site / "Master.accdb").string())) {
     return false;
+  }
   for (const char* sub : {"SYSTEM", "MST", "FILE", "TEMP"})
     fs::create_directories(product / sub, ec);
   fs::create_directories(site, ec);
@@ -557,14 +568,19 @@ bool MakeDemoSite(const std::string& productDir, const DemoOptions& options) {
     return false;
   }
   if (!MakeBlankDatabases((product / "MST").string())) return false;
-  for (const char* f : {"Nippou.accdb", "Master.accdb"}) {
-    if (!fs::copy_file(product / "MST" / f, site / f, ec)) {
-      SetErr(ec.value(), "ファイルをコピーできません: " + (site / f).string(), "Korva.DemoSite");
-      return false;
+  if (server) {
+    if (!CreateServerSite(serverSite)) return false;
+    DataDbPath = MasterDbPath = options.server;
+  } else {
+    for (const char* f : {"Nippou.accdb", "Master.accdb"}) {
+      if (!fs::copy_file(product / "MST" / f, site / f, ec)) {
+        SetErr(ec.value(), "ファイルをコピーできません: " + (site / f).string(), "Korva.DemoSite");
+        return false;
+      }
     }
+    DataDbPath = (site / "Nippou.accdb").string();
+    MasterDbPath = (site / "Master.accdb").string();
   }
-  DataDbPath = (site / "Nippou.accdb").string();
-  MasterDbPath = (site / "Master.accdb").string();
   if (!AppSql::OpenDB()) return false;
   Date last =
       options.lastDay.empty() ? Yesterday() : Date::Parse(options.lastDay).value_or(Yesterday());

@@ -12,6 +12,10 @@ struct DemoOptions {
   int months = 3;
   // Last recorded day ("yyyy/mm/dd"); empty means yesterday.
   std::string lastDay;
+  // A server site's connection text (postgresql://…?site=NAME): the site is
+  // made blank on that server and filled there; the product folder keeps
+  // the settings file and the site folder with its workbooks.
+  std::string server;
 };
 
 // Writes the blank databases into `dir` ("Nippou.accdb", "Master.accdb").

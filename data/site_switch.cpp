@@ -9,6 +9,7 @@
 #include "data/app_sql.h"
 #include "data/app_state.h"
 #include "data/engine/errinfo.h"
+#include "data/server_site.h"
 #include "data/site_backup.h"
 #include "data/start_up.h"
 
@@ -51,10 +52,16 @@ class HeldPair {
 
 std::string MasterBeside(const std::string& dataPath) {
   if (dataPath.empty()) return {};
+  // A server site's master is in the same schema: the same text.
+  if (IsServerSiteText(dataPath)) return dataPath;
   return (fs::path(dataPath).parent_path() / kMasterFile).string();
 }
 
 std::string SiteName(const std::string& dataPath) {
+  ServerSite server;
+  std::string why;
+  if (IsServerSiteText(dataPath))
+    return ParseServerSite(dataPath, server, why) ? server.site : dataPath;
   return fs::path(SiteFolderOf(dataPath)).filename().string();
 }
 
@@ -68,6 +75,7 @@ std::string OpenSiteText() {
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
+  if (IsServerSiteText(a) || IsServerSiteText(b)) return a == b;
   std::error_code ec;
   return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
 }
@@ -106,7 +114,7 @@ bool SwitchSite(const std::string& data) {
     ShowMsg("現在の作業所のバックアップに失敗しました.\r" + Err().description, MsgIcon::Warning);
   }
   busy.Done();
-  if (!FinishPendingRestore(data, master)) {
+  if (!IsServerSiteText(data) && !FinishPendingRestore(data, master)) {
     ShowMsg("復元を完了できません.\r" + Err().description, MsgIcon::Error);
     return false;
   }

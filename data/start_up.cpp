@@ -7,6 +7,7 @@
 #include "common/services.h"
 #include "common/sub_main.h"
 #include "data/app_sql.h"
+#include "data/server_site.h"
 #include "data/site_backup.h"
 #include "data/syokushu_upgrade.h"
 
@@ -36,8 +37,11 @@ bool InitConnect() {
   std::string ini = IniPath();
   if (!ReadDbKey(ini, "Data", DataDbPath)) return false;
   if (!ReadDbKey(ini, "Master", MasterDbPath)) return false;
+  // A server site keeps data and master in one schema: the master follows
+  // the data's connection text. A restore there is the server's own.
+  if (IsServerSiteText(DataDbPath)) MasterDbPath = DataDbPath;
   // A restore cut off after its commit is completed before the pair opens.
-  if (!FinishPendingRestore(DataDbPath, MasterDbPath)) {
+  else if (!FinishPendingRestore(DataDbPath, MasterDbPath)) {
     ShowMsg("復元を完了できません.\r" + Err().description, MsgIcon::Error);
     return false;
   }

@@ -14,6 +14,7 @@
 #include "data/app_state.h"
 #include "data/engine/errinfo.h"
 #include "data/engine/file_backup.h"
+#include "data/server_site_create.h"
 #include "data/site_backup.h"
 #include "data/site_switch.h"
 #include "data/start_up.h"
@@ -101,6 +102,7 @@ F015_接続先::F015_接続先(QWidget* parent)
     FillBackups();
   });
   QObject::connect(ui_->cmdDataDB, &QPushButton::clicked, this, [this] { cmdDataDB_Click(); });
+  QObject::connect(ui_->cmdTest, &QPushButton::clicked, this, [this] { cmdTest_Click(); });
   QObject::connect(ui_->cmdNew, &QPushButton::clicked, this, [this] { cmdNew_Click(); });
   QObject::connect(ui_->cmdBackup, &QPushButton::clicked, this, [this] { cmdBackup_Click(); });
   QObject::connect(ui_->cmdRestore, &QPushButton::clicked, this, [this] { cmdRestore_Click(); });
@@ -145,10 +147,20 @@ void F015_接続先::SetDataPath(const QString& path) {
 
 void F015_接続先::FillBackups() {
   const std::string data = Text(ui_->txtDataDB->text());
-  const std::string site = data.empty() ? std::string() : SiteFolderOf(data);
+  const bool server = IsServerSiteText(data);
+  // A server site's copies are the server's own, not files of a site folder.
+  ui_->cmdBackup->setEnabled(!server);
+  ui_->cmdRestore->setEnabled(!server);
+  const std::string site = data.empty() || server ? std::string() : SiteFolderOf(data);
   if (site == listedSite_ && ui_->lstBackup->topLevelItemCount() > 0) return;
   listedSite_ = site;
   ui_->lstBackup->clear();
+  if (server) {
+    ui_->lblBackup->setText(
+        Q(Quoted(data) + "はサーバーの作業所です（バックアップはサーバーで行います）"));
+    ui_->lblBackup->setToolTip(Q(data));
+    return;
+  }
   if (site.empty()) {
     ui_->lblBackup->setText(QStringLiteral("作業所のバックアップ（接続先が指定されていません）"));
     ui_->lblBackup->setToolTip({});
@@ -179,6 +191,29 @@ void F015_接続先::cmdDataDB_Click() {
   std::optional<std::string> chosen = Svc().FileDialog(req);
   if (!chosen || chosen->empty()) return;
   SetDataPath(Q(*chosen));
+}
+
+void F015_接続先::cmdTest_Click() {
+  const std::string data = Text(ui_->txtDataDB->text());
+  if (data.empty()) {
+    ShowMsg("データファイルを指定してください.", MsgIcon::Information);
+    return;
+  }
+  std::string message;
+  Hourglass busy;
+  bool ok;
+  if (IsServerSiteText(data)) {
+    ok = TestServerSite(data, message);
+  } else {
+    engine::Database db;
+    ok = db.Open(data, true);
+    if (!ok) message = Err().description;
+  }
+  busy.Done();
+  if (ok)
+    ShowMsg(Quoted(data) + "に接続できました.", MsgIcon::Information);
+  else
+    ShowMsg("接続できませんでした.\r" + message, MsgIcon::Error);
 }
 
 void F015_接続先::cmdNew_Click() {

@@ -1,7 +1,9 @@
 // F015_接続先: the site the program works on. Chooses a site's data file
 // (its master beside it), switches both files at once, creates the folder
 // and files of a new site, and backs up and restores the site named in its
-// path box from that site's verified backups.
+// path box from that site's verified backups. The box also takes the
+// connection text of a site on a server (postgresql://…?site=NAME), whose
+// master is on the same server; 接続テスト tries the named site.
 #pragma once
 
 #include <QDialog>
@@ -26,6 +28,7 @@ class F015_接続先 : public QDialog {
 
   // The screen's actions, as its buttons run them.
   void cmdDataDB_Click();
+  void cmdTest_Click();
   void cmdNew_Click();
   void cmdBackup_Click();
   void cmdRestore_Click();
@@ -35,7 +38,7 @@ class F015_接続先 : public QDialog {
   // site).
   bool SwitchSite();
   // The controls are found by their names: txtDataDB, cmdDataDB, txtMasterDB
-  // (hidden), cmdNew, cmdBackup, cmdRestore, lstBackup, cmdClose.
+  // (hidden), cmdTest, cmdNew, cmdBackup, cmdRestore, lstBackup, cmdClose.
 
  protected:
   void done(int result) override;

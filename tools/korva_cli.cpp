@@ -27,6 +27,7 @@ constexpr const char* kUsage =
     "  korva-cli blank-db DIR\n"
     "      blank Nippou.accdb and Master.accdb in DIR\n"
     "  korva-cli demo-site PRODUCT_DIR [--name NAME] [--months N] [--last-day yyyy/mm/dd]\n"
+    "      [--server postgresql://[user@]host[:port]/db?site=NAME]\n"
     "      a demo site NAME (default デモ作業所) with N months (default 3) of log up to\n"
     "      the last day (default yesterday) in the product folder PRODUCT_DIR; its\n"
     "      SYSTEM folder should hold the report templates of a build\n"
@@ -117,6 +118,8 @@ int DemoSite(const std::vector<std::string>& args) {
       opt.months = std::atoi(v.c_str());
     else if (args[i] == "--last-day")
       opt.lastDay = v;
+    else if (args[i] == "--server")
+      opt.server = v;
     else
       return Usage();
     ++i;

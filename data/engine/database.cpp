@@ -244,6 +244,19 @@ bool Database::OpenServer(const std::string& conninfo, const std::string& schema
   return true;
 }
 
+bool Database::OpenAlias(const Database& other) {
+  if (&other == this) return other.pg_ != nullptr || Fail("");
+  Close();
+  if (!other.pg_) {
+    SetErr(SQLITE_MISUSE, "サーバーの接続がありません", kEngineSource);
+    return false;
+  }
+  pg_ = other.pg_;
+  path_ = other.path_;
+  generation_ = NextGeneration();
+  return true;
+}
+
 bool Database::EnsureLastAggregate() {
   // The file engine has Last built in.
   if (!pg_) return db_ != nullptr || Fail("");
@@ -666,6 +679,11 @@ bool Workspace::BeginTrans() {
   }
   for (size_t i = 0; i < dbs_.size(); ++i) {
     if (!dbs_[i]->IsOpen()) continue;
+    // Databases on one server session share its transaction.
+    bool shared = false;
+    for (size_t k = 0; k < i; ++k)
+      shared = shared || dbs_[i]->SharesSession(*dbs_[k]);
+    if (shared) continue;
     if (!dbs_[i]->BeginTrans()) {
       for (size_t k = 0; k < i; ++k)
         (void)dbs_[k]->Rollback();

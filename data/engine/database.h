@@ -55,6 +55,12 @@ class Database {
   [[nodiscard]] bool OpenServer(const std::string& conninfo, const std::string& schema,
                                 bool readOnly = false);
   bool IsServer() const { return pg_ != nullptr; }
+  // Server sites: opens this database on the session of `other`, an open
+  // server site, so both see one transaction (a site's data and master
+  // tables live in one schema and commit together). False for a file.
+  [[nodiscard]] bool OpenAlias(const Database& other);
+  // True when both run on one server session (OpenAlias).
+  bool SharesSession(const Database& other) const { return pg_ && pg_ == other.pg_; }
   // Server sites: creates the schema's `last` aggregate behind Last(…) when
   // it is missing.
   [[nodiscard]] bool EnsureLastAggregate();
@@ -140,13 +146,15 @@ class Database {
   std::string path_;
   uint64_t generation_ = 0;
   std::map<std::string, sqlite3_stmt*> cache_;
-  std::unique_ptr<pg::Backend> pg_;
+  std::shared_ptr<pg::Backend> pg_;
 };
 
 // The workspace in which both files are opened; its transaction spans every
 // database it opened. Each file commits or rolls back whole; the files commit
 // one after the other, so a commit that fails on the second file leaves the
-// first committed and the second still open (see CommitTrans).
+// first committed and the second still open (see CommitTrans). On a server
+// site the data and master share one session (OpenAlias), so the workspace's
+// transaction is one BEGIN/COMMIT on the server and commits atomically.
 class Workspace {
  public:
   [[nodiscard]] bool OpenDatabase(Database& db, const std::string& path);

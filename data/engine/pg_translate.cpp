@@ -185,6 +185,11 @@ std::string RewriteLast(const std::string& s) {
 }  // namespace
 
 Translated TranslateSql(const std::string& sql) {
+  // The file engine's count of changes made by other connections: on the
+  // server the write position of its log moves with every change committed
+  // by anyone, and stays while nothing is written.
+  if (sql == "PRAGMA data_version")
+    return {"SELECT (pg_current_wal_lsn() - '0/0'::pg_lsn)::bigint", 0};
   Translated t = FirstPass(NormalizeName(sql));
   t.sql = RewriteLast(t.sql);
   return t;

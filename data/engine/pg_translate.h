@@ -5,6 +5,7 @@
 //   rowid             -> rid (the row identity column of tables without a key)
 //   INDEXED BY [ix]   -> removed (an index hint the server plans without)
 //   Last(v, d, o)     -> last(v ORDER BY d NULLS FIRST, o)
+//   PRAGMA data_version -> the server's log position (moves with any change)
 // Quoted texts ('…' with '' inside, "…", $$…$$) and comments are copied
 // unchanged;
 // full-width digits in names become ASCII digits as on the file engine.

@@ -332,9 +332,11 @@ TEST_F(SiteTest, WorkLogBuildingsAreTextsAndZeroMeansEveryBuilding) {
   Recordset rs;
   ASSERT_TRUE(SelNisshi(rs, 3, "2024/05/02", 0, 0, true));
   EXPECT_EQ(Count(rs), 1);
+#ifndef KORVA_SITE_ON_SERVER  // the file engine's storage class (a text column on a server)
   Value stored;
   ASSERT_TRUE(DataDb.QueryValue(stored, "SELECT typeof(棟区分) FROM 作業日誌 LIMIT 1"));
   EXPECT_EQ(stored.AsText(), "text");
+#endif
   EXPECT_EQ(SumNinkuTotal(0, "2024/05/02", 4, 10, false), C("4.5"));
   EXPECT_EQ(SumNinkuTotal(3, "2024/05/02", 4, 10, true), C("2.5"));
   EXPECT_EQ(SumNinkuTotal(3, "2024/05/02", 4, 11, false), Currency());
@@ -435,7 +437,7 @@ TEST_F(SiteTest, FormatTablesEndWithTheClosingRows) {
   EXPECT_EQ(codes[65].職種CD, 65);
   EXPECT_EQ(names[65].職種名, "社員");
   // A format without the closing trade gives only the rows read.
-  ASSERT_TRUE(MasterDb.Execute("DELETE FROM 作業日誌書式 WHERE 工種CD=11"));
+  ASSERT_TRUE(MasterDb.Execute("DELETE FROM [作業日誌書式] WHERE [工種CD]=11"));
   ASSERT_TRUE(SelNisshiSyoshikiAry(names, codes));
   EXPECT_EQ(names.size(), 43u);
 }
@@ -492,6 +494,9 @@ TEST_F(SiteTest, FailuresReturnTheirValueAndRecordTheSource) {
 }
 
 TEST_F(SiteTest, ReadOnlyFilesRefuseEveryWriteAndKeepTheirRows) {
+#ifdef KORVA_SITE_ON_SERVER
+  GTEST_SKIP() << "write-protected files: a server site's rights are the server's";
+#endif
   ASSERT_TRUE(InsNisshi(LogRow(0, "2024/05/01", 4, 10, "2")));
   DataDb.Close();
   MasterDb.Close();

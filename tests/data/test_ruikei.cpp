@@ -55,9 +55,9 @@ TEST_F(SiteTest, CumulativeIndexFollowsEveryWrite) {
   // A commit of another program on the same file.
   {
     engine::Database other;
-    ASSERT_TRUE(other.Open(DataDbPath));
-    ASSERT_TRUE(
-        other.Execute("UPDATE 作業日誌 SET 人工合計=? WHERE 職種CD=10", {*Currency::Parse("0.2")}));
+    ASSERT_TRUE(OpenOther(other));
+    ASSERT_TRUE(other.Execute("UPDATE [作業日誌] SET [人工合計]=? WHERE [職種CD]=10",
+                              {*Currency::Parse("0.2")}));
   }
   ASSERT_TRUE(SumNinkuRuikei(rows, 1, "2024/05/31"));
   EXPECT_EQ(Of(rows, 4, 10).ToString(), "0.2");
