@@ -1,8 +1,10 @@
 // A site on a PostgreSQL server against the same site in its embedded files:
 // the time of pg-import of the 5-year demo site (goal under 10 s), and the
 // work log's day switch reads (the day's rows and the cumulative man-days of
-// each of the 66 format trades) on both engines over the loopback socket.
-// Ends with "ratio: R", R = server time ÷ file time of the day switch (goal
+// every trade, as the screen reads them) on both engines over the loopback
+// socket, and for comparison the day reads of the work log report (the
+// cumulative man-days asked trade by trade: 67 statements). Ends with
+// "ratio: R", R = server time ÷ file time of the work log's day switch (goal
 // R ≤ 3). The server is a throw-away one started for the run.
 #include <chrono>
 #include <cstdio>
@@ -21,7 +23,7 @@ namespace {
 std::string g_conninfo;
 std::string g_schema;
 
-void DaySwitchReads(benchmark::State& state, bool server) {
+void DayReads(benchmark::State& state, bool server, void (*reads)(benchmark::State&)) {
   const bench::SitePaths site = bench::DemoSite(60);
   if (server) {
     if (!DataDb.OpenServer(g_conninfo, g_schema) || !MasterDb.OpenServer(g_conninfo, g_schema))
@@ -29,20 +31,28 @@ void DaySwitchReads(benchmark::State& state, bool server) {
   } else {
     bench::OpenSite(site);
   }
-  bench::ShowDayReads(state);
+  reads(state);
   DataDb.Close();
   MasterDb.Close();
 }
 
 void BM_DaySwitch_File(benchmark::State& s) {
-  DaySwitchReads(s, false);
+  DayReads(s, false, bench::WorklogDayReads);
 }
 void BM_DaySwitch_Server(benchmark::State& s) {
-  DaySwitchReads(s, true);
+  DayReads(s, true, bench::WorklogDayReads);
+}
+void BM_ReportDayReads_File(benchmark::State& s) {
+  DayReads(s, false, bench::ShowDayReads);
+}
+void BM_ReportDayReads_Server(benchmark::State& s) {
+  DayReads(s, true, bench::ShowDayReads);
 }
 
 BENCHMARK(BM_DaySwitch_File)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_DaySwitch_Server)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_ReportDayReads_File)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_ReportDayReads_Server)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 }  // namespace
 

@@ -39,6 +39,10 @@ class TimeKeeper : public benchmark::ConsoleReporter {
   std::map<std::string, double> micros_;
 };
 
+// The reads of the work log's day switch: the day's rows and the cumulative
+// man-days of every trade up to the day from the cumulative index.
+void WorklogDayReads(benchmark::State& state);
+
 // The data reads of showing one day of the work log on the open site, once
 // per iteration: the last recorded day's rows and the cumulative man-days of
 // each of the 66 format trades.
