@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "data/engine/pg_translate.h"
+
 namespace korva {
 
 namespace {
@@ -34,24 +36,6 @@ bool Decode(std::string_view in, std::string& out) {
     i += 2;
   }
   return true;
-}
-
-// Characters kept as they are in a connection text; everything else, and
-// every byte of a multi-byte character, is percent-encoded.
-std::string Encode(const std::string& in, bool keepSlash) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : in) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' ||
-        (keepSlash && c == '/')) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
 }
 
 bool HasControl(const std::string& s) {
@@ -183,11 +167,12 @@ bool ParseServerSite(const std::string& text, ServerSite& out, std::string& why)
 
 std::string ServerSiteText(const ServerSite& site) {
   std::string text = "postgresql://";
-  if (!site.user.empty()) text += Encode(site.user, false) + "@";
+  if (!site.user.empty()) text += engine::pg::PercentEncode(site.user) + "@";
   bool v6 = site.host.find(':') != std::string::npos;
-  text += v6 ? "[" + site.host + "]" : Encode(site.host, false);
+  text += v6 ? "[" + site.host + "]" : engine::pg::PercentEncode(site.host);
   if (site.port != 5432) text += ":" + std::to_string(site.port);
-  text += "/" + Encode(site.database, false) + "?site=" + Encode(site.site, false);
+  text += "/" + engine::pg::PercentEncode(site.database) +
+          "?site=" + engine::pg::PercentEncode(site.site);
   return text;
 }
 

@@ -165,21 +165,6 @@ long StateNumber(const char* state) {
   return kStateBase + n;
 }
 
-std::string PercentEncode(const std::string& s) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if (std::isalnum(c) || c == '.' || c == '-' || c == '_') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
 std::string FirstWord(const std::string& sql) {
   size_t b = 0;
   while (b < sql.size() && std::isspace(static_cast<unsigned char>(sql[b])))

@@ -22,4 +22,9 @@ struct Translated {
 
 Translated TranslateSql(const std::string& sql);
 
+// A text as a part of a postgresql:// connection text: letters, digits and
+// "-._~" as they are; every other byte (each byte of a multi-byte character
+// too) percent-encoded.
+std::string PercentEncode(const std::string& text);
+
 }  // namespace korva::engine::pg
