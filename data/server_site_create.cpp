@@ -2,6 +2,7 @@
 
 #include "data/engine/errinfo.h"
 #include "data/master_seed.h"
+#include "data/pc_identity.h"
 #include "data/pg_schema.h"
 
 namespace korva {
@@ -95,7 +96,7 @@ bool OpenServerSite(engine::Database& db, const ServerSite& site) {
     }
     if (!SchemaOf(catalogue, site.site, schema)) return false;
   }
-  return db.OpenServer(conninfo, schema) && db.EnsureLastAggregate();
+  return db.OpenServer(conninfo, schema) && db.EnsureLastAggregate() && TellSession(db);
 }
 
 bool TestServerSite(const std::string& text, std::string& message) {

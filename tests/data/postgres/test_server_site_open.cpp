@@ -8,6 +8,7 @@
 #include "data/app_sql.h"
 #include "data/app_state.h"
 #include "data/demo_site.h"
+#include "data/pc_identity.h"
 #include "data/server_site_create.h"
 #include "support/pg_server.h"
 #include "support/scripted_services.h"
@@ -130,6 +131,30 @@ TEST_F(ServerSiteOpen, TheDemoSiteIsWrittenIntoAServerSite) {
   std::string data;
   ASSERT_TRUE(GetIniString("DB", "Data", product.File("SYSTEM/Korva.ini"), data));
   EXPECT_EQ(data, options.server);
+}
+
+}  // namespace
+}  // namespace korva::test
+
+namespace korva::test {
+namespace {
+
+// The session names its PC (any text) and user, and the server's application
+// name keeps the ASCII of it, so the server's own code can tell PCs apart.
+TEST_F(ServerSiteOpen, TheSessionNamesItsPcAndUser) {
+  ASSERT_TRUE(CreateServerSite(site)) << Err().description;
+  SetPcName("事務所PC2");
+  engine::Database db;
+  const bool opened = OpenServerSite(db, site);
+  SetPcName("");
+  ASSERT_TRUE(opened) << Err().description;
+  engine::Value v;
+  ASSERT_TRUE(db.QueryValue(v, "SELECT current_setting('korva.pc', true)"));
+  EXPECT_EQ(v.AsText(), "事務所PC2");
+  ASSERT_TRUE(db.QueryValue(v, "SELECT current_setting('korva.user', true)"));
+  EXPECT_EQ(v.AsText(), PcUserName());
+  ASSERT_TRUE(db.QueryValue(v, "SELECT current_setting('application_name')"));
+  EXPECT_EQ(v.AsText(), "korva PC2");
 }
 
 }  // namespace
