@@ -18,6 +18,8 @@
 #include <QTranslator>
 #include <QUrl>
 
+#include "app/conflict_dialog.h"
+
 namespace korva {
 
 namespace {
@@ -192,6 +194,12 @@ std::optional<std::string> QtServices::InputBox(const std::string& prompt, const
   box.setMinimumWidth(TitleBarWidth(box.windowTitle()));
   if (box.exec() != QDialog::Accepted) return std::nullopt;
   return box.textValue().toStdString();
+}
+
+ConflictChoice QtServices::ResolveConflict(const ConflictRequest& request) {
+  ConflictDialog box(request, QApplication::activeWindow());
+  box.exec();
+  return box.Choice();
 }
 
 std::optional<std::string> QtServices::FileDialog(const FileDialogRequest& request) {

@@ -21,6 +21,7 @@ class QtServices final : public Services {
   void SetClipboardImage(const std::vector<uint8_t>& png) override;
   std::vector<uint8_t> ClipboardImage() override;
   void SetBusy(bool on) override;
+  ConflictChoice ResolveConflict(const ConflictRequest& request) override;
 };
 
 // Loads Qt's own Japanese texts (standard buttons of the file and input

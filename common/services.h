@@ -25,6 +25,22 @@ struct FileDialogRequest {
   std::string initialName;
 };
 
+// A save that found its row changed by another PC since the user read it:
+// per field the value stored now and the value the user typed.
+struct ConflictItem {
+  std::string field;    // the clerk's name of the field ("人工1", "天候")
+  std::string current;  // stored now, by the other PC
+  std::string typed;    // typed on this PC
+};
+struct ConflictRequest {
+  std::string what;     // the row in words ("1棟 2026/11/12 型枠大工")
+  std::string otherPc;  // the PC that changed it; "" when unknown
+  std::vector<ConflictItem> items;
+};
+// KeepMine writes the typed values over the other PC's; TakeTheirs writes
+// nothing and shows the stored values.
+enum class ConflictChoice { KeepMine, TakeTheirs };
+
 class Services {
  public:
   virtual ~Services() = default;
@@ -50,6 +66,12 @@ class Services {
   virtual std::vector<uint8_t> ClipboardImage() = 0;
   // The busy pointer: true shows it, false restores the previous pointer.
   virtual void SetBusy(bool on) = 0;
+  // Asks which values a conflicting save keeps. Nothing is written before
+  // the answer. Without a dialog (the command line, the silent default) the
+  // stored values win.
+  virtual ConflictChoice ResolveConflict(const ConflictRequest&) {
+    return ConflictChoice::TakeTheirs;
+  }
 };
 
 // The services in use. Never null: until one is installed, a silent default

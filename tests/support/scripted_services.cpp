@@ -13,6 +13,19 @@ ScriptedServices::~ScriptedServices() {
   EXPECT_TRUE(answers_.empty()) << answers_.size() << " queued answer(s) never asked for";
   EXPECT_TRUE(inputs_.empty()) << inputs_.size() << " queued input(s) never asked for";
   EXPECT_TRUE(files_.empty()) << files_.size() << " queued file name(s) never asked for";
+  EXPECT_TRUE(conflictChoices_.empty())
+      << conflictChoices_.size() << " queued conflict choice(s) never asked for";
+}
+
+ConflictChoice ScriptedServices::ResolveConflict(const ConflictRequest& request) {
+  conflicts_.push_back(request);
+  if (conflictChoices_.empty()) {
+    ADD_FAILURE() << "unexpected conflict dialog: " << request.what;
+    return ConflictChoice::TakeTheirs;
+  }
+  const ConflictChoice c = conflictChoices_.front();
+  conflictChoices_.pop_front();
+  return c;
 }
 
 std::vector<std::string> ScriptedServices::Texts() const {

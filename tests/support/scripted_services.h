@@ -33,6 +33,7 @@ class ScriptedServices final : public Services {
   void QueueAnswer(MsgAnswer answer) { answers_.push_back(answer); }
   void QueueInput(std::optional<std::string> text) { inputs_.push_back(std::move(text)); }
   void QueueFile(std::optional<std::string> path) { files_.push_back(std::move(path)); }
+  void QueueConflictChoice(ConflictChoice choice) { conflictChoices_.push_back(choice); }
   // What ShellOpen reports (true unless told otherwise).
   void SetShellOpenResult(bool ok) { shellOk_ = ok; }
 
@@ -42,6 +43,7 @@ class ScriptedServices final : public Services {
   const std::vector<std::string>& InputPrompts() const { return prompts_; }
   const std::vector<FileDialogRequest>& FileRequests() const { return fileRequests_; }
   const std::vector<std::string>& Opened() const { return opened_; }
+  const std::vector<ConflictRequest>& Conflicts() const { return conflicts_; }
   // Busy pointer: how deep it is on now and how often it was switched on.
   int BusyDepth() const { return busyDepth_; }
   int BusyOnCount() const { return busyOn_; }
@@ -57,11 +59,14 @@ class ScriptedServices final : public Services {
   void SetClipboardImage(const std::vector<uint8_t>& png) override { clipImage_ = png; }
   std::vector<uint8_t> ClipboardImage() override { return clipImage_; }
   void SetBusy(bool on) override;
+  ConflictChoice ResolveConflict(const ConflictRequest& request) override;
 
  private:
   std::deque<MsgAnswer> answers_;
   std::deque<std::optional<std::string>> inputs_;
   std::deque<std::optional<std::string>> files_;
+  std::deque<ConflictChoice> conflictChoices_;
+  std::vector<ConflictRequest> conflicts_;
   std::vector<ShownMessage> messages_;
   std::vector<std::string> prompts_;
   std::vector<FileDialogRequest> fileRequests_;
