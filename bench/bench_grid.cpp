@@ -27,7 +27,8 @@ void Design(Grid& sp) {
   sp.SetMaxCols(kCols);
   sp.SetMaxRows(kRows);
   const double widths[kCols] = {9.58, 5.62, 12.58, 15.83, 13.08, 2.37, 34.5, 8, 8, 8, 8, 8, 8, 2.5};
-  for (int c = 1; c <= kCols; ++c) sp.SetColWidth(c, widths[c - 1]);
+  for (int c = 1; c <= kCols; ++c)
+    sp.SetColWidth(c, widths[c - 1]);
   sp.SetRow(-1);
   sp.SetCol(5);
   sp.SetCellType(grid::CellType::MakeCombo({"かぶり厚さの確認", "型枠の通り確認", "配筋検査"}, 8));

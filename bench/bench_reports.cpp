@@ -8,10 +8,7 @@
 // last "ratio: R" = (year of the day-labour report) ÷ (month of it).
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
-
-#include <unistd.h>
 
 #include "bench/bench_support.h"
 #include "common/services.h"
@@ -25,8 +22,6 @@
 using namespace korva;
 
 namespace {
-
-namespace fs = std::filesystem;
 
 const Tou kTou{1, "A棟"};
 constexpr const char* kYearFrom = "2025/12/01";
@@ -45,50 +40,12 @@ std::vector<std::pair<std::string, std::string>> Months() {
 
 using Run = std::function<reports::RunResult(const std::string&, const std::string&)>;
 
-// Answers every question Yes (the day-labour report asks before it
-// replaces the workbooks of the run before) and opens nothing.
-class YesServices final : public Services {
- public:
-  MsgAnswer MsgBox(const std::string& text, MsgIcon, MsgButtons buttons, MsgAnswer,
-                   const std::string&) override {
-    if (buttons == MsgButtons::Ok) std::fprintf(stderr, "message: %s\n", text.c_str());
-    return buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::Yes;
-  }
-  std::optional<std::string> InputBox(const std::string&, const std::string&,
-                                      const std::string&) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> FileDialog(const FileDialogRequest&) override { return std::nullopt; }
-  bool ShellOpen(const std::string&) override { return true; }
-  void SetClipboardText(const std::string&) override {}
-  std::string ClipboardText() override { return {}; }
-  void SetClipboardImage(const std::vector<uint8_t>&) override {}
-  std::vector<uint8_t> ClipboardImage() override { return {}; }
-  void SetBusy(bool) override {}
-};
-
-// A private copy of the 5-year demo site whose trades are assigned to the
-// items of the attendance workbook of the templates.
+// The site copy, opened once.
 void OpenCopy() {
   static bool open = false;
   if (open) return;
-  const bench::SitePaths shared = bench::DemoSite(60);
-  const fs::path dir =
-      fs::temp_directory_path() / "korva-bench-reports" / std::to_string(::getpid());
-  fs::create_directories(dir);
-  const bench::SitePaths copy{(dir / "Nippou.accdb").string(), (dir / "Master.accdb").string()};
-  fs::copy_file(shared.data, copy.data, fs::copy_options::overwrite_existing);
-  fs::copy_file(shared.master, copy.master, fs::copy_options::overwrite_existing);
-  bench::OpenSite(copy);
+  bench::OpenSite(bench::ReportSiteCopy("korva-bench-reports", KORVA_TEMPLATE_DIR));
   XlsExt = ".xlsx";
-  const std::string book = std::string(KORVA_TEMPLATE_DIR) + "/出面報告書.xlsx";
-  if (!DataDb.Execute("UPDATE [初期設定] SET [出面報告書ファイル名]=?, "
-                      "[出面報告書シート名]='出面報告書' WHERE [ID]=0",
-                      {engine::Value(book)}) ||
-      !MasterDb.Execute("UPDATE [職種] SET [XL出面報告書]='C' || (8 + ([職種CD] % 24))")) {
-    std::fprintf(stderr, "cannot prepare the site copy\n");
-    std::exit(1);
-  }
   open = true;
 }
 
@@ -163,7 +120,7 @@ BENCHMARK_CAPTURE(BM_DayLabour, year, false)->UseManualTime()->Unit(benchmark::k
 }  // namespace
 
 int main(int argc, char** argv) {
-  YesServices services;
+  bench::YesServices services;
   SetSvc(&services);
   benchmark::Initialize(&argc, argv);
   bench::TimeKeeper keeper;

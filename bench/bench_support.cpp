@@ -5,9 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/sub_main.h"
+#include "common/tou.h"
 #include "data/app_sql.h"
 #include "data/app_sql_worklog.h"
+#include "data/app_state.h"
 #include "data/demo_site.h"
+#include "reports/attendance_report.h"
+#include "reports/attendance_summary_report.h"
+#include "reports/day_labour_report.h"
 
 namespace korva::bench {
 
@@ -49,6 +55,43 @@ SitePaths CopySite(int months, const std::string& folder) {
   fs::copy_file(shared.data, copy.data, fs::copy_options::overwrite_existing);
   fs::copy_file(shared.master, copy.master, fs::copy_options::overwrite_existing);
   return copy;
+}
+
+SitePaths ReportSiteCopy(const std::string& folder, const std::string& templateDir) {
+  const SitePaths copy = CopySite(60, folder);
+  engine::Database data, master;
+  const std::string book = templateDir + "/出面報告書.xlsx";
+  if (!data.Open(copy.data) || !master.Open(copy.master) ||
+      !data.Execute("UPDATE [初期設定] SET [出面報告書ファイル名]=?, "
+                    "[出面報告書シート名]='出面報告書' WHERE [ID]=0",
+                    {engine::Value(book)}) ||
+      !master.Execute("UPDATE [職種] SET [XL出面報告書]='C' || (8 + ([職種CD] % 24))")) {
+    std::fprintf(stderr, "cannot prepare the site copy for the reports\n");
+    std::exit(1);
+  }
+  return copy;
+}
+
+bool PeriodReports(const std::string& from, const std::string& to, const std::string& templateDir,
+                   const std::string& outDir) {
+  const Tou tou{1, "A棟"};
+  reports::ReportOptions o;
+  o.templateFolder = templateDir;
+  o.open = false;
+  o.outPath = outDir + "/作業集計表" + XlsExt;
+  if (帳票_出面月報::OutputReport(from, to, tou, o) != reports::RunResult::Done) return false;
+  o.outPath = outDir + "/出面報告書" + XlsExt;
+  if (帳票_出面報告書::OutputReport(from, to, tou, o) != reports::RunResult::Done) return false;
+  o.outPath = outDir;
+  std::vector<std::string> created;
+  return 帳票_常傭月報::OutputReport(from, to, tou, o, created) == reports::RunResult::Done &&
+         !created.empty();
+}
+
+MsgAnswer YesServices::MsgBox(const std::string& text, MsgIcon, MsgButtons buttons, MsgAnswer,
+                              const std::string&) {
+  if (buttons == MsgButtons::Ok) std::fprintf(stderr, "message: %s\n", text.c_str());
+  return buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::Yes;
 }
 
 bool FillDay(const std::string& day, int trades) {

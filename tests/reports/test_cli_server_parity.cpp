@@ -79,6 +79,8 @@ class CliServerParity : public ::testing::Test {
       const char* out;  // a workbook or a folder; "" in place
     } kinds[] = {{"instruction", false, "out/instruction.xlsx"},
                  {"worklog", false, "out/worklog.xlsx"},
+                 {"attendance-summary", true, "out/attendance-summary.xlsx"},
+                 {"attendance", true, "out/attendance.xlsx"},
                  {"day-labour", true, "out/day-labour"},
                  {"construction", true, ""},
                  {"free-form", true, ""},
