@@ -236,6 +236,12 @@ bool ImportInTransaction(Database& data, Database& master, Database& server,
     for (const TableDef& t : tables) {
       if (!file->TableExists(t.name)) continue;
       if (!CopyTableIn(*file, server, t)) return false;
+      // Statistics for the new rows now: the digest below reads the log in
+      // pages by rid, and without them the planner sorts the whole table for
+      // every page (seconds on a 5-year site); the site's first queries gain
+      // too.
+      if (!server.Execute("ANALYZE " + QuoteName(t.name)))
+        return FailWith("表 " + t.name + " の統計を作れません");
       if (options.afterTable && !options.afterTable(server, t.name))
         return Fail("表 " + t.name + " の後で中止しました");
     }
