@@ -183,6 +183,7 @@ std::ostream& operator<<(std::ostream& os, const Verdict& v) {
 class Soak : public ::testing::Test {
  protected:
   void SetUp() override {
+    Lap("begun");
     server_ = PgServer::Private();
     if (server_->state() == PgServer::State::Missing) GTEST_SKIP() << server_->Reason();
     ASSERT_EQ(server_->state(), PgServer::State::Running) << server_->Reason();
@@ -208,6 +209,7 @@ class Soak : public ::testing::Test {
     ASSERT_EQ(baseVersion_.size(), static_cast<size_t>(soak::kSharedRows));
     DataDb.Close();
     MasterDb.Close();
+    Lap("site made");
   }
   void TearDown() override {
     writers_.reset();
@@ -275,6 +277,7 @@ class Soak : public ::testing::Test {
         ASSERT_EQ(ended, nullptr) << ended->tag << " ended early:\n" << ReadFile(ended->log);
         std::this_thread::sleep_for(20ms);
       }
+    Lap("writers connected");
     const auto begun = Clock::now();
     const auto mark = [&](double share) {
       return begun + std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000 * share));
@@ -298,6 +301,7 @@ class Soak : public ::testing::Test {
     ASSERT_TRUE(start(count - 1));
 
     ASSERT_TRUE(writers_->WaitAll(mark(1.0) + 60s)) << "a writer did not end in time";
+    Lap("writers ended");
     for (const auto& p : writers_->procs()) {
       if (p.killed) crashWitnesses_.erase(p.tag);
       if (p.killed) continue;
@@ -382,34 +386,43 @@ class Soak : public ::testing::Test {
                            std::to_string(sum) + " committed updates");
     }
     // Days: all rows or none, one creator, who alone was acknowledged.
-    for (int k = 0; k < soak::kDays; ++k) {
-      const std::string day = soak::CreatedDay(k);
-      engine::Recordset rs;
-      if (!AppSql::SelNisshi(rs, soak::kBuilding, day, 0, 0, false)) {
-        v.faults.push_back(day + ": cannot be read: " + Err().description);
-        continue;
-      }
+    struct DayRows {
       std::set<std::string> signers;
       std::set<int> trades;
       int rows = 0;
-      for (; !rs.Eof(); rs.MoveNext(), ++rows) {
-        signers.insert(rs.Text("業者名"));
-        if (rs.Long("工種CD") == soak::kDayKou) trades.insert(static_cast<int>(rs.Long("職種CD")));
-      }
+    };
+    std::map<std::string, DayRows> days;
+    engine::Recordset rs;
+    if (!AppSql::SelNisshiTerm(rs, soak::kBuilding, soak::CreatedDay(0),
+                               soak::CreatedDay(soak::kDays - 1), 0, 0, false)) {
+      v.faults.push_back("the created days cannot be read: " + Err().description);
+      return v;
+    }
+    const AppSql::NisshiReader reader(rs);
+    for (; !rs.Eof(); rs.MoveNext()) {
+      const AppSql::NisshiRow row = reader.Read();
+      DayRows& d = days[row.日付];
+      d.signers.insert(row.業者名);
+      if (row.工種CD == soak::kDayKou) d.trades.insert(row.職種CD);
+      ++d.rows;
+    }
+    for (int k = 0; k < soak::kDays; ++k) {
+      const std::string day = soak::CreatedDay(k);
+      const DayRows& d = days[day];
       const std::set<std::string>& ackedBy = dayAcked[day];
-      if (rows == 0) {
+      if (d.rows == 0) {
         if (!ackedBy.empty()) v.faults.push_back(day + ": acknowledged but missing");
         continue;
       }
       ++v.daysCreated;
-      if (rows != soak::kDayTrades || static_cast<int>(trades.size()) != soak::kDayTrades)
-        v.faults.push_back(day + ": " + std::to_string(rows) + " rows, not " +
+      if (d.rows != soak::kDayTrades || static_cast<int>(d.trades.size()) != soak::kDayTrades)
+        v.faults.push_back(day + ": " + std::to_string(d.rows) + " rows, not " +
                            std::to_string(soak::kDayTrades));
-      if (signers.size() != 1) {
-        v.faults.push_back(day + ": rows of " + std::to_string(signers.size()) + " creators");
+      if (d.signers.size() != 1) {
+        v.faults.push_back(day + ": rows of " + std::to_string(d.signers.size()) + " creators");
         continue;
       }
-      const std::string& creator = *signers.begin();
+      const std::string& creator = *d.signers.begin();
       if (ackedBy.size() > 1 || (ackedBy.size() == 1 && !ackedBy.count(creator)))
         v.faults.push_back(day + ": created by " + creator + " but acknowledged to " +
                            std::to_string(ackedBy.size()) + " writers");
@@ -419,7 +432,22 @@ class Soak : public ::testing::Test {
     return v;
   }
 
+  // Notes the time since the last lap, for the summary of the run.
+  void Lap(const char* what) {
+    const auto now = Clock::now();
+    if (!laps_.empty())
+      laps_ += ", " + std::string(what) + " +" +
+               std::to_string(
+                   std::chrono::duration_cast<std::chrono::milliseconds>(now - lap_).count()) +
+               " ms";
+    else
+      laps_ = what;
+    lap_ = now;
+  }
+
   TempDir dir_;
+  Clock::time_point lap_;
+  std::string laps_;
   std::unique_ptr<PgServer> server_;
   ServerSite site_;
   std::vector<int64_t> versions_, baseVersion_;
@@ -441,7 +469,8 @@ TEST_F(Soak, EveryAcknowledgedWriteSurvivesKillsAndAServerCrash) {
   EXPECT_GT(v.daysCreated, 2) << v;
   EXPECT_GT(v.exactCells, 0) << v;
   ExpectReconnected();
-  std::cout << "soak: " << v << "\n";
+  Lap("checked");
+  std::cout << "soak: " << v << "\n  " << laps_ << "\n";
 }
 
 TEST_F(Soak, WithoutTheGuardTheCheckerFindsLostUpdates) {
@@ -451,7 +480,8 @@ TEST_F(Soak, WithoutTheGuardTheCheckerFindsLostUpdates) {
   const Verdict v = Check();
   EXPECT_GT(v.lostUpdates, 0) << v;
   EXPECT_FALSE(v.faults.empty()) << v;
-  std::cout << "soak without the guard: " << v << "\n";
+  Lap("checked");
+  std::cout << "soak without the guard: " << v << "\n  " << laps_ << "\n";
 }
 
 }  // namespace
