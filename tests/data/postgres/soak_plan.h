@@ -18,6 +18,8 @@
 //   C <seq>   conflict: nothing written (the writer re-reads and retries)
 //   N <seq>   not written: failed before the commit, rolled back
 //   F <seq>   failed at the commit or with the connection: in doubt
+//   N or K <seq> after F: checked once connected again, not written (N) or
+//             written (K, a day found with the writer's rows)
 //   S 0       the writer has connected and waits for the start
 //   R <n>     the writer lost the site and connected again (n-th time)
 // An intent without an outcome (the writer was killed) is in doubt too.
@@ -111,23 +113,25 @@ class Journal {
   int fd_;
 };
 
-// One intent read back with its outcome ('A', 'C', 'N', 'F', or 0 when the
-// journal ends before one).
+// One intent read back with its last outcome ('A', 'C', 'N', 'F', 'K', or 0
+// when the journal ends before one).
 struct Entry {
   long seq = 0;
   std::string kind;  // cell, row, day
   std::string a, b;  // row and cell, or day and tag
   char status = 0;
   bool InDoubt() const { return status == 'F' || status == 0; }
+  bool Written() const { return status == 'A' || status == 'K'; }
 };
 
 // A journal read back: its intents in order, whether the writer connected,
-// how often it connected again and how many of its writes were acknowledged
-// after the first time it did.
+// how often it connected again, and how many writes it tried and had
+// acknowledged after the first time it did.
 struct JournalRead {
   std::vector<Entry> entries;
   bool started = false;
   int reconnects = 0;
+  int triedAfterReconnect = 0;
   int ackedAfterReconnect = 0;
 };
 
@@ -151,6 +155,7 @@ inline JournalRead ReadJournal(const std::string& path) {
       ++read.reconnects;
     } else if (tag == "I" && (words >> e.kind >> e.a >> e.b)) {
       bySeq[e.seq] = entries.size();
+      read.triedAfterReconnect += read.reconnects > 0;
       entries.push_back(e);
     } else if (tag.size() == 1 && bySeq.count(e.seq)) {
       entries[bySeq[e.seq]].status = tag[0];

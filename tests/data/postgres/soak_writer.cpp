@@ -84,6 +84,7 @@ class Writer {
       const bool ok = pick < 60 ? CellUpdate() : pick < 85 ? RowUpdate() : NewDay();
       if (!journalOk_) return 2;
       if (!ok && !Connect()) return 3;
+      if (!ok) CheckInDoubt();
     }
     DataDb.Close();
     MasterDb.Close();
@@ -163,6 +164,7 @@ class Writer {
       const long seq = Intent("cell", std::to_string(r), cell);
       const Outcome o = SaveCell(r, seen, cell);
       Done(seq, o);
+      doubt_ = {o == Outcome::Failed ? seq : 0, r, seen.version, ""};
       if (o != Outcome::Conflict) return o == Outcome::Saved;
     }
     return true;
@@ -177,6 +179,7 @@ class Writer {
       const long seq = Intent("row", std::to_string(r), kRowCell);
       const Outcome o = SaveRow(seen);
       Done(seq, o);
+      doubt_ = {o == Outcome::Failed ? seq : 0, r, seen.version, ""};
       if (o != Outcome::Conflict) return o == Outcome::Saved;
     }
     return true;
@@ -195,7 +198,28 @@ class Writer {
     const long seq = Intent("day", day, tag_);
     const Outcome o = CreateDay(day);
     Done(seq, o);
+    doubt_ = {o == Outcome::Failed ? seq : 0, 0, 0, day};
     return o == Outcome::Saved || o == Outcome::Conflict;
+  }
+
+  // A save whose commit failed with the connection, checked once the site
+  // is back: a shared row still at the 版 seen was not written (any commit
+  // would have moved it); a day holding this writer's rows was created by
+  // it, one without them was not. Anything else stays in doubt.
+  void CheckInDoubt() {
+    const Doubt d = doubt_;
+    doubt_ = {};
+    if (d.seq == 0) return;
+    if (d.day.empty()) {
+      Seen now;
+      if (ReadShared(d.row, kRowCell, now) && now.version == d.version)
+        journalOk_ = journalOk_ && journal_.Outcome(d.seq, 'N');
+      return;
+    }
+    engine::Recordset rs;
+    if (!AppSql::SelNisshi(rs, kBuilding, d.day, kDayKou, 0, false)) return;
+    const bool ours = !rs.Eof() && rs.Text("業者名") == tag_;
+    journalOk_ = journalOk_ && journal_.Outcome(d.seq, ours ? 'K' : 'N');
   }
 
   static Outcome Of(AppSql::SaveResult r) {
@@ -275,6 +299,13 @@ class Writer {
   bool guarded_;
   std::vector<int> rows_;
   std::mt19937 rng_;
+  struct Doubt {
+    long seq = 0;  // 0: the last save did not fail
+    int row = 0;
+    int version = 0;
+    std::string day;
+  };
+  Doubt doubt_;
   long seq_ = 0;
   int day_ = 0;
   int connects_ = 0;
