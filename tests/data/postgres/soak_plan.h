@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -40,6 +41,13 @@
 #include "data/engine/value.h"
 
 namespace korva::test::soak {
+
+// Now, as milliseconds since the epoch (the start file's end time).
+inline int64_t EpochMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
 
 // The shared rows: building 1, one day, trades (20, 1) … (20, kSharedRows).
 inline constexpr int kBuilding = 1;

@@ -32,7 +32,6 @@
 namespace korva::test::soak {
 namespace {
 
-using Clock = std::chrono::system_clock;
 using AppSql::NisshiRow;
 
 enum class Outcome { Saved, Conflict, NotWritten, Failed };
@@ -49,11 +48,6 @@ char Status(Outcome o) {
       break;
   }
   return 'F';
-}
-
-int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
-      .count();
 }
 
 // The first line of a failure's text, for the writer's log.
@@ -78,8 +72,9 @@ class Writer {
   int Run(const std::string& startFile) {
     if (!Connect()) return 3;
     if (!journal_.Started()) return 2;
-    if (!WaitForStart(startFile)) return 4;
-    while (NowMs() < endMs_) {
+    startFile_ = startFile;
+    if (!WaitForStart()) return 4;
+    while (Going()) {
       const unsigned pick = rng_() % 100;
       const bool ok = pick < 60 ? CellUpdate() : pick < 85 ? RowUpdate() : NewDay();
       if (!journalOk_) return 2;
@@ -92,20 +87,33 @@ class Writer {
   }
 
  private:
-  bool WaitForStart(const std::string& startFile) {
-    const int64_t giveUp = NowMs() + 120000;
+  bool WaitForStart() {
+    const int64_t giveUp = EpochMs() + 120000;
     for (;;) {
-      std::ifstream in(startFile);
+      std::ifstream in(startFile_);
       if (in >> endMs_) return true;
-      if (NowMs() > giveUp) return false;
+      if (EpochMs() > giveUp) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+  }
+
+  // True until the end time. The harness may move the end later (after the
+  // server's restart), so the start file is read again now and then.
+  bool Going() {
+    const int64_t now = EpochMs();
+    if (now - endReadMs_ >= 100) {
+      endReadMs_ = now;
+      std::ifstream in(startFile_);
+      int64_t end = 0;
+      if (in >> end) endMs_ = end;
+    }
+    return now < endMs_;
   }
 
   // (Re)opens the site; after a crash the server is away for a moment.
   bool Connect() {
     const std::string why = connects_ > 0 ? Reason() : "";
-    const int64_t begun = NowMs(), giveUp = std::max(begun, endMs_) + 30000;
+    const int64_t begun = EpochMs(), giveUp = std::max(begun, endMs_) + 30000;
     for (int attempt = 1;; ++attempt) {
       DataDb.Close();
       MasterDb.Close();
@@ -113,11 +121,12 @@ class Writer {
         if (connects_++ > 0) {
           journalOk_ = journalOk_ && journal_.Reconnected(connects_ - 1);
           std::fprintf(stderr, "%s: connected again after %lld ms, %d attempts (%s)\n",
-                       tag_.c_str(), static_cast<long long>(NowMs() - begun), attempt, why.c_str());
+                       tag_.c_str(), static_cast<long long>(EpochMs() - begun), attempt,
+                       why.c_str());
         }
         return true;
       }
-      if (NowMs() > giveUp) {
+      if (EpochMs() > giveUp) {
         std::fprintf(stderr, "%s: cannot reach the site: %s\n", tag_.c_str(), Reason().c_str());
         return false;
       }
@@ -158,7 +167,7 @@ class Writer {
   bool CellUpdate() {
     const int r = rows_[rng_() % rows_.size()];
     const std::string& cell = kCells[rng_() % kCells.size()];
-    while (NowMs() < endMs_ && journalOk_) {
+    while (Going() && journalOk_) {
       Seen seen;
       if (!ReadShared(r, cell, seen)) return false;
       const long seq = Intent("cell", std::to_string(r), cell);
@@ -173,7 +182,7 @@ class Writer {
   // Adds 1 to 特殊 by saving the whole row, guarded by its version.
   bool RowUpdate() {
     const int r = rows_[rng_() % rows_.size()];
-    while (NowMs() < endMs_ && journalOk_) {
+    while (Going() && journalOk_) {
       Seen seen;
       if (!ReadShared(r, kRowCell, seen)) return false;
       const long seq = Intent("row", std::to_string(r), kRowCell);
@@ -295,7 +304,8 @@ class Writer {
 
   std::string tag_;
   Journal& journal_;
-  int64_t endMs_ = 0;
+  std::string startFile_;
+  int64_t endMs_ = 0, endReadMs_ = 0;
   bool guarded_;
   std::vector<int> rows_;
   std::mt19937 rng_;
