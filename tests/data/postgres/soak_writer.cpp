@@ -13,7 +13,12 @@
 // first, so the run does not include the start of the processes),
 // GUARD "guarded" for the program's guarded saves or "unguarded" for the
 // old saves that write what was read (the soak's negative control), ROWS
-// the shared rows it works on ("0,2").
+// the shared rows it works on ("0,2"). The writer is killed with the
+// process that started it.
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -339,6 +344,9 @@ std::vector<int> ParseRows(const std::string& text) {
 
 int main(int argc, char** argv) {
   using namespace korva::test::soak;
+  // A writer never outlives the test that started it.
+  const pid_t parent = ::getppid();
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) return 5;
   if (argc != 8) {
     std::fprintf(stderr, "usage: %s SITE-TEXT TAG JOURNAL START-FILE GUARD ROWS SEED\n", argv[0]);
     return 1;
