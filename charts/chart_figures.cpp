@@ -7,6 +7,7 @@
 #include "common/text_trim.h"
 #include "data/app_sql.h"
 #include "data/app_sql_search.h"
+#include "data/read_snapshot.h"
 
 namespace korva::charts {
 
@@ -98,6 +99,7 @@ std::string ManDays(Currency value) {
 
 Fault ReadFigures(const Request& rq, Figures& out) {
   out = Figures{};
+  ReadSnapshot snapshot;  // the span, names and sums from one moment
   std::string from = rq.from, to = rq.to;
   if (from.empty() || to.empty()) {
     std::string first, last;

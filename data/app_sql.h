@@ -57,6 +57,8 @@ struct SyokiSettei {
 // A missing row is a failure too (3021, "初期設定の行がありません").
 [[nodiscard]] bool SelSyokiSettei(SyokiSettei& s);
 [[nodiscard]] bool UpdSyokiSettei(const SyokiSettei& s);
+// The management row; 最終記録日 is this PC's own day (data/pc_last_day.h),
+// and UpdKanriLastDate writes both.
 [[nodiscard]] bool SelKanri(Recordset& rs);
 [[nodiscard]] bool UpdKanriLastDate(const std::string& day);
 [[nodiscard]] bool UpdKanriTerm(const std::string& from, const std::string& to);

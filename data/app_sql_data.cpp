@@ -4,6 +4,7 @@
 #include "data/app_sql.h"
 #include "data/app_sql_detail.h"
 #include "data/engine/errinfo.h"
+#include "data/pc_last_day.h"
 #include "data/schema.h"
 #include "data/server_site_create.h"
 
@@ -144,12 +145,11 @@ bool UpdSyokiSettei(const SyokiSettei& s) {
 }
 
 bool SelKanri(Recordset& rs) {
-  return Reader("SelKanri", DataDb, rs, "SELECT * FROM [管理情報] WHERE [ID]=0", {});
+  return SelKanriOfPc(rs);
 }
 
 bool UpdKanriLastDate(const std::string& day) {
-  return Runner("UpdKanriLastDate", DataDb, "UPDATE [管理情報] SET [最終記録日]=? WHERE [ID]=0",
-                {D(day)});
+  return UpdKanriLastDateOfPc(day);
 }
 
 bool UpdKanriTerm(const std::string& from, const std::string& to) {

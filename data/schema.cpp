@@ -160,6 +160,9 @@ std::vector<TableDef> MakeDataTables() {
              {"期間開始日", T::Date},
              {"期間終了日", T::Date}},
             {"ID"}),
+      // The day each PC last worked on, so every PC reopens its own day;
+      // 管理情報 keeps the day last worked on by any PC for older readers.
+      Table(kPcLastDayTable, {{"PC名", T::Text}, {"最終記録日", T::Date}}, {"PC名"}),
       Table("棟名", {{"棟区分", T::Short}, {"棟名", T::Text}}, {"棟区分"}),
       // One row per building, day and trade; the second index serves the
       // per-trade sums, which read only their own trade's rows.
@@ -354,6 +357,10 @@ std::vector<TableDef> MasterTables(bool legacyTrades) {
       Table("階マスタ", {{"ID", T::Long}, {"階", T::Text}}, {"ID"}),
       Table("単位", {{"CD", T::Long}, {"単位名", T::Text}}, {"CD"}),
   };
+}
+
+std::vector<std::string> FileTableDdl(const TableDef& table) {
+  return SqliteStatements(table);
 }
 
 bool CreateDataSchema(engine::Database& db) {

@@ -77,6 +77,13 @@ std::vector<TableDef> SiteTables();
 // Names as quoted identifiers, separated by ", ".
 std::string QuotedNames(const std::vector<std::string>& names);
 
+// The data file's table of each PC's last recorded day (PC名, 最終記録日).
+inline constexpr const char* kPcLastDayTable = "端末記録日";
+
+// The embedded file's statements that make one table: the table, its
+// indexes and its row-version trigger.
+std::vector<std::string> FileTableDdl(const TableDef& table);
+
 // Creates every table and index of the data database in an open, empty file.
 [[nodiscard]] bool CreateDataSchema(engine::Database& db);
 // Creates the master tables; `legacyTrades` leaves 職種 with its first three

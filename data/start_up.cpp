@@ -7,6 +7,7 @@
 #include "common/services.h"
 #include "common/sub_main.h"
 #include "data/app_sql.h"
+#include "data/pc_last_day.h"
 #include "data/server_site.h"
 #include "data/site_backup.h"
 #include "data/syokushu_upgrade.h"
@@ -83,9 +84,11 @@ void UpgradeSite(bool trades) {
   if (DbWorkspace.InTransaction()) return;
   const bool syokushu = trades && GetSyokushuFieldCount() == 3;
   const bool version = NeedsRowVersionUpgrade();
-  if (!syokushu && !version) return;
+  const bool pcDay = NeedsPcLastDayTable();
+  if (!syokushu && !version && !pcDay) return;
   (void)BackupCurrentSite("upgrade");  // a copy of the site before its tables change
   if (version) (void)UpgradeRowVersion();
+  if (pcDay) (void)AddPcLastDayTable();
   if (syokushu) UpgradeSyokushu();
 }
 

@@ -18,6 +18,7 @@
 #include "common/text_trim.h"
 #include "data/app_sql.h"
 #include "data/engine/errinfo.h"
+#include "data/read_snapshot.h"
 #include "reports/report_parts.h"
 
 namespace korva::帳票_常傭月報 {
@@ -312,6 +313,7 @@ RunResult OutputReport(const std::string& from, const std::string& to, const Tou
   RunResult r;
   {
     Hourglass busy;
+    ReadSnapshot snapshot;  // every figure of the report from one moment
     r = SetReportData(from, to, tou, options, created);
   }
   if (r != RunResult::Done) return r;

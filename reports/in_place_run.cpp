@@ -11,6 +11,7 @@
 #include "common/hourglass.h"
 #include "common/messages.h"
 #include "data/engine/errinfo.h"
+#include "data/read_snapshot.h"
 #include "reports/report_parts.h"
 
 namespace korva::reports {
@@ -142,7 +143,10 @@ RunResult RunInPlace(const std::string& path, const InPlaceFill& fill) {
     Hourglass busy;
     app.SetDisplayAlerts(false);
     ClearErr();
-    ok = fill(*wb);
+    {
+      ReadSnapshot snapshot;  // every figure of the report from one moment
+      ok = fill(*wb);
+    }
     if (ok) {
       wb->SetSaved(false);
       ok = SaveInPlace(*wb, shown, target);

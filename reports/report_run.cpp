@@ -10,6 +10,7 @@
 #include "common/sub_main.h"
 #include "data/app_state.h"
 #include "data/engine/errinfo.h"
+#include "data/read_snapshot.h"
 #include "reports/pdf_export.h"
 #include "reports/report_parts.h"
 
@@ -116,7 +117,12 @@ RunResult RunReport(const RunShape& shape, const ReportOptions& options, const F
     Hourglass busy;
     app.SetDisplayAlerts(false);
     ClearErr();
-    if (!fill(app, *wb)) {
+    bool filled;
+    {
+      ReadSnapshot snapshot;  // every figure of the report from one moment
+      filled = fill(app, *wb);
+    }
+    if (!filled) {
       wb->SetSaved(true);
       (void)wb->Close(false);
       app.Quit();

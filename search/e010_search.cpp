@@ -22,6 +22,7 @@
 #include "common/text_trim.h"
 #include "data/app_sql.h"
 #include "data/app_sql_search.h"
+#include "data/read_snapshot.h"
 #include "ui_e010_search.h"
 
 namespace korva {
@@ -366,6 +367,7 @@ void E010_検索::Search() {
     return;
   }
 
+  ReadSnapshot snapshot;  // the rows and their total from one moment
   engine::Recordset rs;
   if (!AppSql::SumNinkuUchiwake(rs, SelectedTou(), 工種CD, 職種CD, contents, floor, part)) {
     Error(std::string("作業日誌") + msg::kTableReadFailed);

@@ -13,6 +13,8 @@
 #include "common/sub_main.h"
 #include "data/app_sql.h"
 #include "data/app_sql_worklog.h"
+#include "data/app_state.h"
+#include "data/day_lock.h"
 #include "worklog/b010_worklog_screen.h"
 #include "worklog/b020_new_entry.h"
 #include "worklog/b040_any_day.h"
@@ -200,8 +202,48 @@ void B010_作業日誌::DeleteNisshi(int 棟区分, const std::string& day) {
                                "(ｶﾞｰﾄﾞﾏﾝ、女子事務員、社員以外の入力がありません）)";
   if (Svc().MsgBox(question, MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::Yes)
     return;
-  if (!AppSql::DelNisshi(棟区分, day)) return;
+  if (!DeleteEmptyDay(棟区分, day)) return;
   if (!AppSql::UpdKanriLastDate(LastRecordDay)) TableError("管理情報", kUpdateFailed);
+}
+
+bool B010_作業日誌::DeleteEmptyDay(int 棟区分, const std::string& day) {
+  // A failing deletion is not reported; a refusal and found work are.
+  std::string refusal;
+  {
+    daylock::DayTransaction work(DataDb);
+    std::vector<std::string> holders;
+    if (!work.Begin()) return false;
+    switch (work.ClaimDay(棟区分, day, holders)) {
+      case daylock::Claim::Failed:
+        return false;
+      case daylock::Claim::Refused:
+        refusal = daylock::OtherPcs(holders) + worklog::kDayShownNoDelete;
+        break;
+      case daylock::Claim::Granted:
+        if (DayHasWork(棟区分, day))
+          refusal = worklog::kDayHasWorkNoDelete;
+        else if (AppSql::DelNisshi(棟区分, day) && work.Commit())
+          return true;
+        else
+          return false;
+        break;
+    }
+  }
+  ShowMsg(refusal, MsgIcon::Warning);
+  return false;
+}
+
+bool B010_作業日誌::DayHasWork(int 棟区分, const std::string& day) const {
+  engine::Recordset rs;
+  if (!AppSql::SelNisshi(rs, 棟区分, day, 0, 0, false)) return true;  // unknown: keep it
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const std::pair<int, int> trade{static_cast<int>(rs.Long("工種CD")),
+                                    static_cast<int>(rs.Long("職種CD"))};
+    if (IsKotei(trade.first, trade.second) || rs.Cur("人工合計") == Currency()) continue;
+    for (const auto& listed : joken_)
+      if (listed == trade) return true;
+  }
+  return false;
 }
 
 // ---- Changing the shown day ----
@@ -222,34 +264,70 @@ int B010_作業日誌::NewNisshi() {
   int hi = 0, lo = 0;
   if (B020_新規入力::Display(this, tou_.棟区分, day, tenki, hi, lo) != -1) return 0;
   Hourglass busy;
-  engine::Recordset rs;
-  if (!AppSql::SelNisshi(rs, tou_.棟区分, day, 0, 0, false)) {
-    TableError("作業日誌", kReadFailed);
-    return 0;
-  }
-  if (!rs.Eof()) {
-    (void)Svc().MsgBox(
-        "指定した日付のデータはすでに登録済みです。\r\n任意日編集で指定してください。",
-        MsgIcon::None);
-    return 0;
-  }
-  if (!AppSql::UpdKanriLastDate(day)) TableError("管理情報", kUpdateFailed);
-  engine::Recordset renzoku;
-  if (!AppSql::SelRenzoku(renzoku, tou_.棟区分, 0, 0)) {
-    TableError("連続入力", kReadFailed);
-    return 0;
-  }
-  for (; !renzoku.Eof(); renzoku.MoveNext()) {
-    AppSql::NisshiRow row = FromRenzoku(renzoku, tou_.棟区分, day);
-    if (IsTenki(row.工種CD, row.職種CD)) {
-      row.天候 = tenki;
-      row.最高気温 = hi;
-      row.最低気温 = lo;
+  // The day is made in one transaction holding it alone: two PCs making the
+  // same day make it once, and a failure leaves no half-made day.
+  std::string refusal;
+  MsgIcon icon = MsgIcon::None;
+  const char* table = "作業日誌";
+  const char* ending = kReadFailed;
+  bool kanriFailed = false;
+  bool made = false;
+  {
+    daylock::DayTransaction work(DataDb);
+    std::vector<std::string> holders;
+    daylock::Claim claim = daylock::Claim::Failed;
+    engine::Recordset rs;
+    // Refused: another PC shows the day or is making it; once that PC is
+    // done, the day's rows tell which.
+    if (work.Begin() &&
+        (claim = work.ClaimDay(tou_.棟区分, day, holders)) != daylock::Claim::Failed &&
+        (claim == daylock::Claim::Granted || work.WaitDay(tou_.棟区分, day)) &&
+        AppSql::SelNisshi(rs, tou_.棟区分, day, 0, 0, false)) {
+      ending = nullptr;
+      if (!rs.Eof()) {
+        refusal = "指定した日付のデータはすでに登録済みです。\r\n任意日編集で指定してください。";
+      } else if (claim == daylock::Claim::Refused) {
+        refusal = daylock::OtherPcs(holders) + worklog::kDayShownNoCreate;
+        icon = MsgIcon::Warning;
+      }
     }
-    if (!AppSql::InsNisshi(row)) {
-      TableError("作業日誌", kInsertFailed);
-      return 0;
+    rs.Close();
+    if (ending == nullptr && refusal.empty()) {
+      kanriFailed = !AppSql::UpdKanriLastDate(day);
+      engine::Recordset renzoku;
+      if (!AppSql::SelRenzoku(renzoku, tou_.棟区分, 0, 0)) {
+        table = "連続入力";
+        ending = kReadFailed;
+      }
+      for (; ending == nullptr && !renzoku.Eof(); renzoku.MoveNext()) {
+        AppSql::NisshiRow row = FromRenzoku(renzoku, tou_.棟区分, day);
+        if (IsTenki(row.工種CD, row.職種CD)) {
+          row.天候 = tenki;
+          row.最高気温 = hi;
+          row.最低気温 = lo;
+        }
+        if (!AppSql::InsNisshi(row)) ending = kInsertFailed;
+      }
+      renzoku.Close();
+      // The new day is held before the others can see it.
+      if (ending == nullptr) {
+        (void)shownDay_.Show(tou_.棟区分, day);
+        made = work.Commit();
+        if (!made) {
+          ending = kInsertFailed;
+          (void)shownDay_.Show(tou_.棟区分, day_);
+        }
+      }
     }
+  }
+  if (kanriFailed) TableError("管理情報", kUpdateFailed);
+  if (!refusal.empty()) {
+    (void)Svc().MsgBox(refusal, icon);
+    return 0;
+  }
+  if (!made) {
+    TableError(table, ending);
+    return 0;
   }
   day_ = day;
   tenki_ = tenki;
@@ -373,6 +451,7 @@ void B010_作業日誌::closeEvent(QCloseEvent* event) {
   }
   closing_ = true;
   if (loaded_) Closing();
+  shownDay_.Leave();
   event->accept();
   QMainWindow::closeEvent(event);
   if (goOn_ && worklog::OpenInstructionScreen(1, tou_.棟区分, tou_.棟名)) return;

@@ -16,6 +16,7 @@
 #include "common/sub_main.h"
 #include "data/app_sql.h"
 #include "data/app_sql_worklog.h"
+#include "data/app_state.h"
 #include "ui_b010_worklog_screen.h"
 #include "worklog/worklog_common.h"
 #include "worklog/worklog_state.h"
@@ -95,7 +96,7 @@ bool InFormat(const std::vector<std::pair<int, int>>& joken, const std::pair<int
 }  // namespace
 
 B010_作業日誌::B010_作業日誌(QWidget* parent)
-    : QMainWindow(parent), ui_(std::make_unique<Ui::B010_作業日誌>()) {
+    : QMainWindow(parent), ui_(std::make_unique<Ui::B010_作業日誌>()), shownDay_(DataDb) {
   ui_->setupUi(this);
   ui_->menubar->hide();
   // The menus are hidden; their actions (and shortcuts) stay with the window.
@@ -385,6 +386,9 @@ void B010_作業日誌::ClearNisshi() {
 }
 
 int B010_作業日誌::DispNisshi(const std::string& day) {
+  // The day on screen is held while it is shown (a server site's other PCs
+  // then neither move nor delete it); a refusal leaves it shown unguarded.
+  (void)shownDay_.Show(tou_.棟区分, day);
   ui_->lblDate->setText(QString::fromStdString(DayLabel(day)));
   ClearNisshi();
   engine::Recordset rs;

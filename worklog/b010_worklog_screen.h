@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/tou.h"
+#include "data/day_lock.h"
 #include "data/engine/recordset.h"
 
 class QAction;
@@ -134,6 +135,13 @@ class B010_作業日誌 : public QMainWindow {
   void PlaceTotals();
   // The leaving steps that new day, any-day edit and data move take first.
   void LeaveDay();
+  // The day's rows deleted as an empty day, in one transaction holding the
+  // day alone: refused (and said so) while another PC shows it, left alone
+  // when it holds work after all (typed on another PC since it was shown).
+  bool DeleteEmptyDay(int 棟区分, const std::string& day);
+  // True when the day's rows hold man-days of a listed trade other than the
+  // fixed staff, as the database has them now (CheckNinku reads the grid).
+  bool DayHasWork(int 棟区分, const std::string& day) const;
   // Any-day edit steps from 管理情報 on: the chosen day becomes the shown day.
   void TakeUpDay(const std::string& day);
   void RightClick(int col, int row);
@@ -157,6 +165,8 @@ class B010_作業日誌 : public QMainWindow {
   bool goOn_ = false;
   bool loaded_ = false;
   bool closing_ = false;
+  // The shown day, held in common with the other PCs that show it.
+  daylock::ShownDay shownDay_;
 };
 
 }  // namespace korva

@@ -4,6 +4,8 @@
 #include "app/widgets/dialog_habits.h"
 #include "common/services.h"
 #include "data/app_sql_worklog.h"
+#include "data/app_state.h"
+#include "data/day_lock.h"
 #include "ui_b045_move.h"
 #include "worklog/day_boxes.h"
 #include "worklog/worklog_common.h"
@@ -46,28 +48,79 @@ int B045_移動::DataCheck() {
     ShowMsg("移動元と同じ日付は移動先に指定できません．", MsgIcon::Error);
     return 0;
   }
-  engine::Recordset rs;
-  if (!AppSql::SelNisshi(rs, tou_, *to, 0, 0, false)) {
-    worklog::TableError("作業日誌", worklog::kReadFailed);
-    return 0;
+  // The destination is read again inside the move; when another PC has
+  // given it rows since the question, the question comes again.
+  for (int round = 0; round < 3; ++round) {
+    engine::Recordset rs;
+    if (!AppSql::SelNisshi(rs, tou_, *to, 0, 0, false)) {
+      worklog::TableError("作業日誌", worklog::kReadFailed);
+      return 0;
+    }
+    const bool overwrite = !rs.Eof();
+    rs.Close();
+    if (overwrite &&
+        Svc().MsgBox("指定の日にはすでに入力データがあります。\r\n上書きしますか？", MsgIcon::Error,
+                     MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes) {
+      closed_ = true;
+      return 0;
+    }
+    switch (Move(*to, overwrite)) {
+      case Moved::Done:
+        day_ = *to;
+        return -1;
+      case Moved::Failed:
+        return 0;
+      case Moved::DestinationFilled:
+        break;
+    }
   }
-  const bool overwrite = !rs.Eof();
-  if (overwrite &&
-      Svc().MsgBox("指定の日にはすでに入力データがあります。\r\n上書きしますか？", MsgIcon::Error,
-                   MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes) {
-    closed_ = true;
-    return 0;
-  }
-  if (!Move(*to, overwrite)) return 0;
-  day_ = *to;
-  return -1;
+  return 0;
 }
 
-bool B045_移動::Move(const std::string& to, bool overwrite) {
-  if (!AppSql::UpdNisshiMove(tou_, source_, to, overwrite)) {
-    worklog::TableError("作業日誌", worklog::kUpdateFailed);
-    return false;
+B045_移動::Moved B045_移動::Move(const std::string& to, bool overwrite) {
+  std::string refusal;
+  {
+    // One transaction holding both days alone: nobody shows them while
+    // their rows change, and the move happens whole or not at all.
+    daylock::DayTransaction work(DataDb);
+    std::vector<std::string> holders;
+    if (!work.Begin()) {
+      worklog::TableError("作業日誌", worklog::kUpdateFailed);
+      return Moved::Failed;
+    }
+    daylock::Claim claim = work.ClaimDay(tou_, source_, holders);
+    if (claim == daylock::Claim::Refused)
+      refusal = daylock::OtherPcs(holders) + worklog::kDayShownNoMove;
+    if (claim == daylock::Claim::Granted) {
+      claim = work.ClaimDay(tou_, to, holders);
+      if (claim == daylock::Claim::Refused)
+        refusal = daylock::OtherPcs(holders) + worklog::kDestShownNoMove;
+    }
+    engine::Recordset rs;
+    if (claim == daylock::Claim::Granted) {
+      if (!AppSql::SelNisshi(rs, tou_, to, 0, 0, false)) claim = daylock::Claim::Failed;
+    }
+    if (claim == daylock::Claim::Granted) {
+      const bool filled = !rs.Eof();
+      rs.Close();
+      if (filled && !overwrite) return Moved::DestinationFilled;
+      // Rows the destination lost meanwhile need no overwrite: the fixed
+      // staff are then copied as onto any empty day.
+      if (MoveRows(to, filled) && work.Commit()) return Moved::Done;
+      claim = daylock::Claim::Failed;
+    }
+    if (claim == daylock::Claim::Failed) {
+      work.Rollback();
+      worklog::TableError("作業日誌", worklog::kUpdateFailed);
+      return Moved::Failed;
+    }
   }
+  ShowMsg(refusal, MsgIcon::Warning);
+  return Moved::Failed;
+}
+
+bool B045_移動::MoveRows(const std::string& to, bool overwrite) {
+  if (!AppSql::UpdNisshiMove(tou_, source_, to, overwrite)) return false;
   if (overwrite) return true;
   // The fixed staff stay on the source day and start the destination too; a
   // failing copy leaves that trade on the source day only.

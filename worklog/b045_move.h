@@ -33,7 +33,12 @@ class B045_移動 : public QDialog {
   // Calendar1, cmdOK, cmdCancel.
 
  private:
-  bool Move(const std::string& to, bool overwrite);
+  enum class Moved { Done, Failed, DestinationFilled };
+  // The move in one transaction holding the source and destination days;
+  // refused (and said so) while another PC shows either. DestinationFilled:
+  // the destination has rows now that it had none when asked.
+  Moved Move(const std::string& to, bool overwrite);
+  bool MoveRows(const std::string& to, bool overwrite);
 
   std::unique_ptr<Ui::B045_移動> ui_;
   worklog::DayBoxes* boxes_;

@@ -19,6 +19,16 @@ using screen::kReadFailed;
 using screen::kUpdateFailed;
 using screen::TableError;
 
+// Whole-day operations refused on a site several PCs share; the PCs are
+// named before the ending (daylock::OtherPcs: "他のPC（事務所2）").
+inline constexpr const char* kDayShownNoCreate = "がこの日を表示しているため作成できません.";
+inline constexpr const char* kDayShownNoDelete = "がこの日を表示しているため削除できません.";
+inline constexpr const char* kDayShownNoMove = "がこの日を表示しているため移動できません.";
+inline constexpr const char* kDestShownNoMove = "が移動先の日を表示しているため移動できません.";
+// An empty day not deleted: its rows hold work typed on another PC meanwhile.
+inline constexpr const char* kDayHasWorkNoDelete =
+    "この日には他のPCで入力された作業があるため削除しません.";
+
 // "yyyy/mm/dd" of a date; "" for an invalid one.
 std::string DayText(const QDate& day);
 QDate DayOf(const std::string& text);

@@ -11,6 +11,8 @@
 #include "common/ini_file.h"
 #include "data/app_state.h"
 #include "data/schema.h"
+#include "data/site_backup.h"
+#include "data/start_up.h"
 #include "support/scripted_services.h"
 #include "support/temp_dir.h"
 
@@ -49,6 +51,19 @@ class ShellFixture : public ::testing::Test {
   void OpenSite() {
     ASSERT_TRUE(DataDb.Open(site + "/Nippou.accdb"));
     ASSERT_TRUE(MasterDb.Open(site + "/Master.accdb"));
+  }
+  // Starts on an older site as the program does (settings file, both files
+  // opened, the upgrade step), expecting no message and the one backup made
+  // before the upgrade; its folder ("" when there is not exactly one).
+  std::string StartWithUpgradeBackup() {
+    WriteSiteIni();
+    EXPECT_TRUE(InitConnect());
+    EXPECT_TRUE(svc.Messages().empty());
+    const auto backups = ListBackups(site);
+    EXPECT_EQ(backups.size(), 1u);
+    if (backups.size() != 1u) return {};
+    EXPECT_EQ(backups[0].reason, "upgrade");
+    return backups[0].folder;
   }
 
   TempDir dir;

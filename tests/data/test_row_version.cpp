@@ -147,15 +147,11 @@ TEST_F(RowVersion, AnOldSiteIsUpgradedOnceAfterABackup) {
     EXPECT_FALSE(AddRowVersion(reader));
     EXPECT_FALSE(HasColumn(reader, "棟名", "版"));
   }
-  WriteSiteIni();
-  ASSERT_TRUE(InitConnect());
-  EXPECT_TRUE(svc.Messages().empty());
-  auto backups = ListBackups(site);
-  ASSERT_EQ(backups.size(), 1u);
-  EXPECT_EQ(backups[0].reason, "upgrade");
+  const std::string backup = StartWithUpgradeBackup();
+  ASSERT_FALSE(backup.empty());
   // The backup holds the files as they were before the change.
   Database copy;
-  ASSERT_TRUE(copy.Open(backups[0].folder + "/Nippou.accdb", true));
+  ASSERT_TRUE(copy.Open(backup + "/Nippou.accdb", true));
   EXPECT_FALSE(HasColumn(copy, "棟名", "版"));
   ExpectCurrent(DataDb, "data");
   ExpectCurrent(MasterDb, "master");
