@@ -15,7 +15,10 @@
 //   I <seq> row <row> 特殊          intent: the same by a whole-row save
 //   I <seq> day <yyyy/mm/dd> <tag> intent: create the day, rows signed <tag>
 //   A <seq>   acknowledged: the commit returned
-//   C <seq>   conflict: nothing written (the writer re-reads and retries)
+//   C <seq>   conflict: nothing written (the writer re-reads and retries);
+//             for a day: it was there already
+//   U <seq>   a day's row refused by the log's unique key (a second maker
+//             the day's lock let through): nothing written
 //   N <seq>   not written: failed before the commit, rolled back
 //   F <seq>   failed at the commit or with the connection: in doubt
 //   N or K <seq> after F: checked once connected again, not written (N) or
@@ -121,7 +124,7 @@ class Journal {
   int fd_;
 };
 
-// One intent read back with its last outcome ('A', 'C', 'N', 'F', 'K', or 0
+// One intent read back with its last outcome ('A', 'C', 'U', 'N', 'F', 'K', or 0
 // when the journal ends before one).
 struct Entry {
   long seq = 0;

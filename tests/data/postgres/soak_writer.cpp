@@ -31,6 +31,7 @@
 #include "data/app_sql.h"
 #include "data/app_sql_guard.h"
 #include "data/app_state.h"
+#include "data/day_lock.h"
 #include "data/engine/errinfo.h"
 #include "soak_plan.h"
 
@@ -39,7 +40,7 @@ namespace {
 
 using AppSql::NisshiRow;
 
-enum class Outcome { Saved, Conflict, NotWritten, Failed };
+enum class Outcome { Saved, Conflict, Duplicate, NotWritten, Failed };
 
 char Status(Outcome o) {
   switch (o) {
@@ -47,6 +48,8 @@ char Status(Outcome o) {
       return 'A';
     case Outcome::Conflict:
       return 'C';
+    case Outcome::Duplicate:
+      return 'U';
     case Outcome::NotWritten:
       return 'N';
     case Outcome::Failed:
@@ -213,7 +216,8 @@ class Writer {
     const Outcome o = CreateDay(day);
     Done(seq, o);
     doubt_ = {o == Outcome::Failed ? seq : 0, 0, 0, day};
-    return o == Outcome::Saved || o == Outcome::Conflict;
+    // A failure reconnects; a read that fails next time does too.
+    return o != Outcome::Failed;
   }
 
   // A save whose commit failed with the connection, checked once the site
@@ -273,38 +277,40 @@ class Writer {
     return Of(AppSql::SaveNisshiRow(AppSql::NisshiMode::Vehicles, row, seen.version));
   }
 
-  // The day's rows in one transaction; the log's unique key turns a second
-  // creation of the same day into a refused insert, never a duplicate.
+  // The day made as the work log makes a new day: in one transaction that
+  // holds the building's day alone, so two writers make it once and the
+  // one that loses finds the day's rows once the other is done. The log's
+  // unique key would still refuse a second maker ('U'); the lock should
+  // leave it nothing to refuse.
   Outcome CreateDay(const std::string& day) {
-    if (!DbWorkspace.BeginTrans()) return Outcome::Failed;
+    daylock::DayTransaction work(DataDb);
+    std::vector<std::string> holders;
+    if (!work.Begin()) return Outcome::NotWritten;
+    const daylock::Claim claim = work.ClaimDay(kBuilding, day, holders);
+    if (claim == daylock::Claim::Failed ||
+        (claim == daylock::Claim::Refused && !work.WaitDay(kBuilding, day)))
+      return Outcome::NotWritten;
     engine::Recordset rs;
-    bool ok = AppSql::SelNisshi(rs, kBuilding, day, 0, 0, false);
-    if (ok && !rs.Eof()) {
-      (void)DbWorkspace.Rollback();
-      return Outcome::Conflict;
-    }
-    for (int t = 1; ok && t <= kDayTrades; ++t) {
+    if (!AppSql::SelNisshi(rs, kBuilding, day, 0, 0, false)) return Outcome::NotWritten;
+    if (!rs.Eof()) return Outcome::Conflict;
+    // Refused and still empty: the other maker gave up; try again later.
+    if (claim == daylock::Claim::Refused) return Outcome::NotWritten;
+    for (int t = 1; t <= kDayTrades; ++t) {
       NisshiRow row;
       row.棟区分 = kBuilding;
       row.日付 = day;
       row.工種CD = kDayKou;
       row.職種CD = t;
       row.業者名 = tag_;
-      ok = AppSql::InsNisshi(row);
+      if (!AppSql::InsNisshi(row)) {
+        // AppSql keeps the engine's number (which encodes the SQLSTATE)
+        // and names itself as the source.
+        ErrInfo e = Err();
+        e.source = engine::kEngineSource;
+        return engine::SqlState(e) == "23505" ? Outcome::Duplicate : Outcome::NotWritten;
+      }
     }
-    if (!ok) {
-      // No commit was asked for: nothing of the day was written.
-      // AppSql keeps the engine's number (which encodes the SQLSTATE) and
-      // names itself as the source.
-      ErrInfo e = Err();
-      e.source = engine::kEngineSource;
-      const bool taken = engine::SqlState(e) == "23505";
-      (void)DbWorkspace.Rollback();
-      return taken ? Outcome::Conflict : Outcome::NotWritten;
-    }
-    if (DbWorkspace.CommitTrans()) return Outcome::Saved;
-    (void)DbWorkspace.Rollback();
-    return Outcome::Failed;
+    return work.Commit() ? Outcome::Saved : Outcome::Failed;
   }
 
   std::string tag_;

@@ -361,6 +361,9 @@ class Soak : public ::testing::Test {
           if (e.Written()) dayAcked[e.a].insert(e.b);
           if (e.InDoubt()) dayDoubt[e.a].insert(e.b);
           v.dayRacesLost += e.status == 'C';
+          if (e.status == 'U')
+            v.faults.push_back(e.a + ": " + e.b +
+                               " got past the day's lock; the unique key refused its rows");
           continue;
         }
         const std::pair<int, std::string> cell{std::atoi(e.a.c_str()), e.b};
