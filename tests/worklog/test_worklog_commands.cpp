@@ -281,7 +281,8 @@ TEST_F(CommandTest, DatabaseFailuresAreReportedAndTheScreenGoesOn) {
   EXPECT_EQ(Field(kDay, 10, "大型").AsLong(), 0);
   svc.ClearMessages();
 
-  // A new day whose second insert fails keeps the first row and the screen.
+  // A new day whose second insert fails leaves no half-made day and keeps
+  // the screen.
   ASSERT_TRUE(DataDb.Execute("DROP TRIGGER [no_update]"));
   ASSERT_TRUE(DataDb.Execute(
       "CREATE TRIGGER [no_staff] BEFORE INSERT ON [作業日誌] WHEN NEW.[職種CD]=65 BEGIN "
@@ -295,7 +296,7 @@ TEST_F(CommandTest, DatabaseFailuresAreReportedAndTheScreenGoesOn) {
   NewEntry(kNext);
   w.Toolbar1()->Click(5);
   EXPECT_EQ(svc.Texts(), std::vector<std::string>{"作業日誌テーブルの追加に失敗しました."});
-  EXPECT_EQ(RowsOf(kNext), 1);
+  EXPECT_EQ(RowsOf(kNext), 0);
   EXPECT_EQ(w.ShownDay(), kDay);
   EXPECT_EQ(svc.BusyDepth(), 0);
 
