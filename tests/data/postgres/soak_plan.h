@@ -153,7 +153,7 @@ inline JournalRead ReadJournal(const std::string& path) {
   JournalRead read;
   std::vector<Entry>& entries = read.entries;
   std::map<long, size_t> bySeq;
-  std::string text = all.str(), line;
+  const std::string text = all.str();
   size_t start = 0;
   for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
     std::istringstream words(text.substr(start, end - start));
