@@ -304,7 +304,8 @@ TEST_F(DailyConflicts, ASecondInsertOfTheTradeAndDayIsTheSameConflict) {
   ASSERT_TRUE(d->imNinku(0)->SetValue(1.5));
   svc.QueueConflictChoice(ConflictChoice::KeepMine);
   d->Confirm();
-  ASSERT_EQ(svc.Conflicts().size(), 1u);
+  ASSERT_EQ(svc.Conflicts().size(), 1u)
+      << (svc.Texts().empty() ? "" : svc.Texts()[0]) << " " << Err().description;
   EXPECT_EQ(Items(svc.Conflicts()[0]), std::vector<std::string>{"人工数１: 2.0 / 1.5"});
   EXPECT_EQ(d->Result(), -1);
   EXPECT_EQ(Count("[職種CD]=12"), 1) << "never a second row";
