@@ -4,6 +4,7 @@
 // by their masters first.
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cctype>
 
 #include "app/grid/grid.h"
@@ -12,6 +13,7 @@
 #include "common/services.h"
 #include "common/text_trim.h"
 #include "data/app_sql.h"
+#include "data/app_sql_guard.h"
 #include "instruction/c010_instruction_screen.h"
 
 namespace korva {
@@ -97,12 +99,116 @@ bool C010_作業指示書::SaveBlock(int k) {
     Error(msg::TableUpdateFailed("作業指示書"));
     return false;
   }
-  if (!AppSql::UpdNisshiNaiyou(std::to_string(tou_.棟区分), day_, b.工種CD, b.職種CD, row.業者名,
-                               補足, 内容)) {
-    Error(msg::TableUpdateFailed("作業日誌"));
+  return SaveLogCells(k);
+}
+
+// ---- The day's log row ----
+
+namespace {
+
+// The log columns a block mirrors, with the grid cell (column, block row)
+// that holds each; the clerk's caption.
+struct LogCell {
+  std::string column;
+  int col, blockRow;
+  std::string caption;
+};
+
+const std::vector<LogCell>& LogCells() {
+  static const std::vector<LogCell> cells = [] {
+    std::vector<LogCell> c = {{"業者名", C010_作業指示書::kColGyousya, 2, "業者名"}};
+    for (int n = 1; n <= 4; ++n) {
+      const std::string k = std::to_string(n);
+      c.push_back({"補足" + k, C010_作業指示書::kColHosoku, n, "部位" + k});
+      c.push_back({"内容" + k, C010_作業指示書::kColNaiyou, n, "作業内容" + k});
+    }
+    return c;
+  }();
+  return cells;
+}
+
+std::string Shown(const engine::Value& v) {
+  return v.IsNull() ? std::string() : v.AsText();
+}
+
+}  // namespace
+
+bool C010_作業指示書::ReadLogSeen() {
+  for (Block& b : blocks_) {
+    b.logRow = false;
+    b.log.clear();
+  }
+  if (blocks_.empty() || day_.empty()) return true;
+  engine::Recordset rs;
+  if (!AppSql::SelNisshi(rs, tou_.棟区分, day_, 0, 0, false)) {
+    Error(msg::TableReadFailed("作業日誌"));
     return false;
   }
+  for (; !rs.Eof(); rs.MoveNext()) {
+    for (Block& b : blocks_) {
+      if (b.工種CD != rs.Long("工種CD") || b.職種CD != rs.Long("職種CD")) continue;
+      b.logRow = true;
+      for (const LogCell& c : LogCells())
+        b.log[c.column] = rs.Field(c.column);
+    }
+  }
   return true;
+}
+
+bool C010_作業指示書::SaveLogCells(int k) {
+  Block& b = blocks_[k - 1];
+  if (!b.logRow) return true;  // the day has no log row of the trade: nothing to mirror
+  const int top = BlockTop(k);
+  auto typedText = [&](const LogCell& c) {
+    const std::string text = Cell(c.col, top + c.blockRow).toStdString();
+    return c.column == "業者名" ? TrimUnicodeSpaces(text) : text;
+  };
+  std::vector<AppSql::CellChange> changes;
+  for (const LogCell& c : LogCells()) {
+    const std::string typed = typedText(c);
+    if (typed != Shown(b.log[c.column])) changes.push_back({c.column, b.log[c.column], typed});
+  }
+  if (changes.empty()) return true;
+  const AppSql::NisshiKey key{tou_.棟区分, day_, b.工種CD, b.職種CD};
+  bool taken = false;
+  for (;;) {
+    std::vector<AppSql::CellConflict> conflicts;
+    const AppSql::SaveResult result = AppSql::SaveNisshiCells(key, changes, conflicts);
+    if (result == AppSql::SaveResult::Failed) {
+      Error(msg::TableUpdateFailed("作業日誌"));
+      return false;
+    }
+    if (result == AppSql::SaveResult::Saved) break;
+    ConflictRequest request;
+    request.what = (tou_.棟名.empty() ? std::string() : tou_.棟名 + " ") + day_ + " " +
+                   Cell(kColSyokushu, top + 2).toStdString();
+    for (const AppSql::CellConflict& c : conflicts)
+      for (const LogCell& cell : LogCells())
+        if (cell.column == c.column)
+          request.items.push_back({cell.caption, Shown(c.current), Shown(c.typed)});
+    const bool mine = Svc().ResolveConflict(request) == ConflictChoice::KeepMine;
+    for (const AppSql::CellConflict& c : conflicts) {
+      b.log[c.column] = c.current;
+      for (AppSql::CellChange& change : changes)
+        if (change.column == c.column) change.seen = c.current;
+    }
+    if (mine) continue;
+    // The stored values stand: the block shows them and the sheet keeps them.
+    for (const LogCell& cell : LogCells())
+      for (const AppSql::CellConflict& c : conflicts)
+        if (cell.column == c.column)
+          sp_->SetText(cell.col, top + cell.blockRow, QString::fromStdString(Shown(c.current)));
+    std::erase_if(changes, [&](const AppSql::CellChange& change) {
+      return std::any_of(conflicts.begin(), conflicts.end(),
+                         [&](const AppSql::CellConflict& c) { return c.column == change.column; });
+    });
+    taken = true;
+    if (changes.empty()) break;
+  }
+  for (const AppSql::CellChange& change : changes)
+    b.log[change.column] = change.typed;
+  // The sheet's own row keeps what the block shows now.
+  return taken ? SaveBlock(k) : true;
 }
 
 // ---- Learning ----

@@ -434,7 +434,7 @@ bool C010_作業指示書::SetSpData() {
     g.SetText(kColGyousya, top + 4, Q(siji.責任者));
   }
   g.SetReDraw(true);
-  return true;
+  return ReadLogSeen();
 }
 
 Currency C010_作業指示書::Yotei(int k) const {

@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -130,6 +131,10 @@ class C010_作業指示書 : public QMainWindow {
     std::string 業者名;
     engine::Currency 予定人工;
     QStringList persons;
+    // The day's log row as read with the fill: its contractor, parts and
+    // contents (what a save mirrors into it), guarding that save.
+    bool logRow = false;
+    std::map<std::string, engine::Value> log;
   };
   // A contractor of the master: its ID and its persons that are set.
   struct Gyousya {
@@ -162,6 +167,13 @@ class C010_作業指示書 : public QMainWindow {
   void LearnHinsitu(int row);
   void LearnAnzen(int row);
   bool SaveBlock(int k);
+  // Reads the seen log values of every block (after a fill).
+  bool ReadLogSeen();
+  // Writes the block's contractor, parts and contents into the day's log
+  // row, only the ones that differ from the row as seen, each guarded by
+  // its seen value; a value another PC changed meanwhile asks which to
+  // keep (the block then shows the stored one). False after an error box.
+  bool SaveLogCells(int k);
 
   QString Cell(int col, int row) const;
 

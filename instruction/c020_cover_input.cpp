@@ -31,6 +31,7 @@
 #include "common/sub_main.h"
 #include "common/text_trim.h"
 #include "data/app_sql.h"
+#include "data/app_sql_guard.h"
 #include "instruction/c020_sub_plan.h"
 #include "instruction/instruction_links.h"
 
@@ -404,6 +405,48 @@ void C020_表紙入力::SetLists() {
     SetCellList(*sp_[1], kColSiji, r, texts);
 }
 
+namespace {
+
+using Texts = std::vector<std::pair<std::string, std::string>>;
+
+// Fields of the n-th delivery or event row: each name takes the row number.
+void AddNumbered(Texts& out, int n, std::initializer_list<std::pair<const char*, std::string>> f) {
+  for (const auto& [name, text] : f)
+    out.emplace_back(name + std::to_string(n), text);
+}
+
+// The fields of a cover row as the clerk names them, and their text.
+Texts CoverTexts(const AppSql::HyoushiRow& r) {
+  Texts out;
+  for (int i = 0; i < AppSql::HyoushiRow::kHeaders; ++i)
+    out.emplace_back(AppSql::HyoushiRow::HeaderColumns()[i], r.header[i]);
+  for (int n = 1; n <= AppSql::HyoushiRow::kHan; ++n) {
+    const auto& h = r.han[n - 1];
+    AddNumbered(out, n,
+                {{"搬入業者", h.搬入業者},
+                 {"搬入時自", h.搬入時自},
+                 {"搬入分自", h.搬入分自},
+                 {"搬入時至", h.搬入時至},
+                 {"搬入分至", h.搬入分至},
+                 {"搬入台数", h.搬入台数 == 0 ? "" : std::to_string(h.搬入台数)},
+                 {"揚重機等", h.揚重機等},
+                 {"担当者", h.担当者}});
+  }
+  for (int n = 1; n <= AppSql::HyoushiRow::kGyouji; ++n) {
+    const auto& g = r.gyouji[n - 1];
+    AddNumbered(out, n,
+                {{"本日行事", g.本日行事},
+                 {"行事時自", g.行事時自},
+                 {"行事分自", g.行事分自},
+                 {"行事時至", g.行事時至},
+                 {"行事分至", g.行事分至},
+                 {"指示事項", g.指示事項}});
+  }
+  return out;
+}
+
+}  // namespace
+
 bool C020_表紙入力::ReadCover() {
   Hourglass busy;
   engine::Recordset rs;
@@ -411,8 +454,16 @@ bool C020_表紙入力::ReadCover() {
     TableError(kTable, kReadFailed);
     return false;
   }
+  version_ = AppSql::RowVersion(rs);
+  seenCover_ = AppSql::HyoushiRow{};
+  seenCover_.棟区分 = tou_.棟区分;
   if (rs.Eof()) return true;
-  const AppSql::HyoushiRow cover = AppSql::HyoushiReader(rs).Read();
+  seenCover_ = AppSql::HyoushiReader(rs).Read();
+  ShowCover(seenCover_);
+  return true;
+}
+
+void C020_表紙入力::ShowCover(const AppSql::HyoushiRow& cover) {
   QLineEdit* const boxes[] = {saftyBase_,     quality_[0],    quality_[1],
                               enviroment_[0], enviroment_[1], monthSafty_};
   for (int i = 0; i < 6; ++i)
@@ -455,7 +506,6 @@ bool C020_表紙入力::ReadCover() {
     }
   }
   gyouji.SetReDraw(true);
-  return true;
 }
 
 // A stored colour the list does not hold joins the list, so that a save
@@ -548,23 +598,40 @@ bool C020_表紙入力::Save() {
                 TrimUnicodeSpaces(dutySafty_->Text().toStdString()),
                 TrimUnicodeSpaces(charge_->Text().toStdString()),
                 TrimUnicodeSpaces(wire_->currentText().toStdString())};
-  // The row is looked up now: the site plan dialog may have created it
-  // while this screen was open.
-  engine::Recordset rs;
-  if (!AppSql::SelHyoushi(rs, tou_.棟区分)) {
-    TableError(kTable, kReadFailed);
-    return false;
+  // Guarded by the 版 read with the row: a row the site plan dialog created
+  // meanwhile, or a new picture, changes no field of the cover and is
+  // simply updated; fields another PC changed are shown before anything is
+  // written.
+  for (;;) {
+    AppSql::HyoushiRow current;
+    int version = 0;
+    const bool insert = version_ == 0;
+    const AppSql::SaveResult result = AppSql::UpdHyoushi(row, version_, &current, &version);
+    if (result == AppSql::SaveResult::Failed) {
+      TableError(kTable, insert ? kInsertFailed : kUpdateFailed);
+      return false;
+    }
+    if (result == AppSql::SaveResult::Saved) {
+      version_ = version;
+      seenCover_ = row;
+      return MarkSaved();
+    }
+    current.棟区分 = tou_.棟区分;
+    const auto seen = CoverTexts(seenCover_), now = CoverTexts(current), typed = CoverTexts(row);
+    ConflictRequest request;
+    request.what = (tou_.棟名.empty() ? std::string() : tou_.棟名 + " ") + "作業指示書表紙";
+    for (size_t f = 0; f < now.size(); ++f)
+      if (now[f] != seen[f] && now[f] != typed[f])
+        request.items.push_back({now[f].first, now[f].second, typed[f].second});
+    version_ = version;
+    seenCover_ = current;
+    if (!request.items.empty() && Svc().ResolveConflict(request) == ConflictChoice::TakeTheirs) {
+      loaded_ = false;  // showing the stored row is no change of the user's
+      ShowCover(current);
+      loaded_ = true;
+      return MarkSaved();
+    }
   }
-  if (!rs.Eof()) {
-    rs.Close();
-    if (AppSql::UpdHyoushi(row)) return MarkSaved();
-    TableError(kTable, kUpdateFailed);
-    return false;
-  }
-  rs.Close();
-  if (AppSql::InsHyoushi(row)) return MarkSaved();
-  TableError(kTable, kInsertFailed);
-  return false;
 }
 
 bool C020_表紙入力::SaveBeforeClose() {

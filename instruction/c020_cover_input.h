@@ -16,6 +16,7 @@
 #include <string>
 
 #include "common/tou.h"
+#include "data/app_sql.h"
 
 class QComboBox;
 class QLabel;
@@ -112,6 +113,8 @@ class C020_表紙入力 : public QDialog {
   void SetHanTantouList(int row);
   void SetLists();
   [[nodiscard]] bool ReadCover();
+  // Shows a cover row in the boxes and grids.
+  void ShowCover(const AppSql::HyoushiRow& cover);
   void ShowWire(const QString& wire);
   // Lays the two header labels over their columns.
   void PlaceLabels();
@@ -131,6 +134,10 @@ class C020_表紙入力 : public QDialog {
   bool changed_ = false;
   bool unsaved_ = false;  // changed since the last save
   bool closing_ = false;
+  // The cover row as read (or last saved) and its 版, 0 when there was none:
+  // a save is guarded by it.
+  AppSql::HyoushiRow seenCover_;
+  int version_ = 0;
   int lastGrid_ = 0;
   std::function<void(const Tou&)> printer_;
 

@@ -41,10 +41,6 @@ Currency NumberOf(const QString& text) {
   return Currency::Parse(plain.trimmed().toStdString()).value_or(Currency());
 }
 
-int IntOf(const QString& text) {
-  return text.trimmed().toInt();
-}
-
 bool IsTenki(int kou, int syoku) {
   return kou == 11 && syoku == 65;
 }
@@ -134,6 +130,7 @@ void B010_作業日誌::MainWorks() {
   kionLo_ = lo;
   sp_->SetText(9, kRowKion, std::to_string(kionHi_));
   sp_->SetText(10, kRowKion, std::to_string(kionLo_));
+  (void)ReadSeenRow(11, 65);
 }
 
 void B010_作業日誌::PrintNisshi() {
@@ -362,59 +359,6 @@ void B010_作業日誌::TakeUpDay(const std::string& day) {
   dayChanged_ = false;
 }
 
-// ---- Materials mode ----
-
-int B010_作業日誌::UpdateSizai() {
-  const int row = sp_->ActiveRow();
-  const int col = sp_->ActiveCol();
-  AppSql::NisshiRow r;
-  r.棟区分 = tou_.棟区分;
-  r.日付 = day_;
-  AppSql::NisshiMode mode = AppSql::NisshiMode::Vehicles;
-  if (row == kRowKion) {
-    mode = AppSql::NisshiMode::Temperatures;
-    if (const QString t = sp_->GetValue(9, row); !t.isEmpty()) kionHi_ = IntOf(t);
-    if (const QString t = sp_->GetValue(10, row); !t.isEmpty()) kionLo_ = IntOf(t);
-    r.工種CD = 11;
-    r.職種CD = 65;
-  } else if (col == 13 && row >= 1 && row <= 10) {
-    mode = AppSql::NisshiMode::Memo;
-    for (int n = 1; n <= 10; ++n)
-      r.メモ[n - 1] = sp_->GetText(13, n).toStdString();
-    r.工種CD = 11;
-    r.職種CD = 65;
-  } else {
-    r.工種CD = sp_->GetText(7, row).toInt();
-    r.職種CD = sp_->GetText(8, row).toInt();
-    if (r.職種CD == 0) return 0;  // a row without a trade stores nothing
-    r.特殊 = IntOf(sp_->GetValue(9, row));
-    r.大型 = IntOf(sp_->GetValue(10, row));
-    r.中型 = IntOf(sp_->GetValue(11, row));
-    r.小型 = IntOf(sp_->GetValue(12, row));
-  }
-  engine::Recordset rs;
-  if (!AppSql::SelNisshi(rs, tou_.棟区分, day_, r.工種CD, r.職種CD, false)) {
-    TableError("作業日誌", kReadFailed);
-    return 0;
-  }
-  if (IsTenki(r.工種CD, r.職種CD)) {
-    r.天候 = tenki_;
-    r.最高気温 = kionHi_;
-    r.最低気温 = kionLo_;
-  }
-  if (!rs.Eof()) {
-    if (!AppSql::UpdNisshi(mode, r)) {
-      TableError("作業日誌", kUpdateFailed);
-      return 0;
-    }
-  } else if (!AppSql::InsNisshi(r)) {
-    TableError("作業日誌", kInsertFailed);
-    return 0;
-  }
-  dayChanged_ = true;
-  return -1;
-}
-
 // ---- Trade erasure ----
 
 void B010_作業日誌::EraseTrades() {
@@ -431,6 +375,7 @@ void B010_作業日誌::EraseTrades() {
       TableError("作業日誌", kClearFailed);
       return;
     }
+    if (!IsTenki(kou, syoku)) ForgetSeen(kou, syoku);
     sp_->SetText(3, row, "");
     const Currency cum = NumberOf(cumText) - dayValue;
     sp_->SetText(4, row,

@@ -404,6 +404,7 @@ int B010_作業日誌::DispNisshi(const std::string& day) {
   ss_->SetText(2, 1, grid::GroupThousands(ManDays(dayTotal)));
   ss_->SetText(3, 1, grid::GroupThousands(ManDays(cumTotal)));
   sp_->SetReDraw(true);
+  RememberSeen(has ? &rs : nullptr);
   return has ? -1 : 0;
 }
 

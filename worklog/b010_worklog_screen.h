@@ -79,7 +79,21 @@ class B010_作業日誌 : public QMainWindow {
   int NewNisshi();
   int CheckNinku() const;
   void DeleteNisshi(int 棟区分, const std::string& day);
+  // Saves the active cell of materials mode (SaveCell).
   int UpdateSizai();
+  // Saves one materials cell (a vehicle count, a temperature, a memo line):
+  // only its column, guarded by the value the cell showed when it was read.
+  // Another PC's change of the same cell asks which value to keep. -1 when
+  // saved, else 0.
+  int SaveCell(int col, int row);
+  // Takes the stored values of the editable cells as the values the user
+  // sees (after the day's rows were read and shown; null: the day has none).
+  void RememberSeen(engine::Recordset* rs);
+  // Reads one row again: its stored values become the seen ones; with
+  // `show`, its materials cells show them (grid row `row` for vehicles).
+  bool ReadSeenRow(int kou, int syoku, bool show = false, int row = 0);
+  // The seen values of a trade's row are gone with the row.
+  void ForgetSeen(int kou, int syoku) { seen_.erase({kou, syoku}); }
   void DailyInput(int row);
   void Breakdown(int row);
   void Deliveries(int row);
@@ -146,6 +160,12 @@ class B010_作業日誌 : public QMainWindow {
   void TakeUpDay(const std::string& day);
   void RightClick(int col, int row);
   void Closing();
+  // The trade row and column a materials cell saves into.
+  struct CellColumn {
+    int kou = 0, syoku = 0;
+    std::string column;
+  };
+  std::optional<CellColumn> ColumnOfCell(int col, int row) const;
 
   std::unique_ptr<Ui::B010_作業日誌> ui_;
   Grid* sp_ = nullptr;
@@ -167,6 +187,9 @@ class B010_作業日誌 : public QMainWindow {
   bool closing_ = false;
   // The shown day, held in common with the other PCs that show it.
   daylock::ShownDay shownDay_;
+  // Per trade row of the shown day: the stored values of its materials
+  // columns as last read or saved (a row missing here was not there).
+  std::map<std::pair<int, int>, std::map<std::string, engine::Value>> seen_;
 };
 
 }  // namespace korva

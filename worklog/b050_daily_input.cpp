@@ -9,7 +9,9 @@
 #include "app/widgets/dialog_habits.h"
 #include "app/widgets/number_box.h"
 #include "common/messages.h"
+#include "common/services.h"
 #include "common/text_trim.h"
+#include "data/app_sql_guard.h"
 #include "ui_b050_daily_input.h"
 #include "worklog/daily_common.h"
 #include "worklog/worklog_state.h"
@@ -227,6 +229,8 @@ bool B050_日報入力::FindValues(engine::Recordset& values, bool& found) {
   engine::Recordset day;
   if (!AppSql::SelNisshi(day, 棟区分_, day_, 工種CD_, 職種CD_, false)) return false;
   exists_ = !day.Eof();
+  version_ = exists_ ? AppSql::RowVersion(day) : 0;
+  seenRow_ = exists_ ? AppSql::NisshiReader(day).Read() : AppSql::NisshiRow{};
   if (exists_ && day.Cur("人工合計") != engine::Currency()) {
     values = std::move(day);
     found = true;
@@ -343,28 +347,70 @@ AppSql::NisshiRow B050_日報入力::CollectRow() const {
   return row;
 }
 
-// Updates the day's row when there is one (looked up again, so a save
-// repeated after a failure never adds a second row), else inserts it.
-bool B050_日報入力::SaveLog(const AppSql::NisshiRow& row) {
-  engine::Recordset rs;
-  if (!AppSql::SelNisshi(rs, 棟区分_, day_, 工種CD_, 職種CD_, false)) {
-    ShowError(msg::TableReadFailed("作業日誌"));
-    return false;
+namespace {
+
+// The fields of the daily input, as the clerk names them, and their text.
+std::vector<std::pair<std::string, std::string>> DailyTexts(const AppSql::NisshiRow& r) {
+  std::vector<std::pair<std::string, std::string>> out = {{"業者名", r.業者名}};
+  for (int i = 0; i < 4; ++i) {
+    const auto& e = r.入力[i];
+    const std::string n = kFullWidthDigits[i];
+    out.insert(out.end(), {{"人工数" + n, e.人工.ToFixed(1)},
+                           {"常傭" + n, e.常傭 != 0 ? "○" : ""},
+                           {"階" + n, e.階},
+                           {"部位" + n, e.補足},
+                           {"作業内容" + n, e.内容},
+                           {"日報表示" + n, e.表示 != 0 ? "○" : ""}});
   }
-  exists_ = !rs.Eof();
-  if (!exists_) {
-    if (!AppSql::InsNisshi(row)) {
-      ShowError(msg::TableInsertFailed("作業日誌"));
-      return false;
+  return out;
+}
+
+}  // namespace
+
+// Saves the day's row guarded by the 版 read with it. When another PC saved
+// the row meanwhile (or made it, when this one was to insert it), the fields
+// it changed that differ from the typed ones are shown before anything is
+// written; a change of other fields only (vehicles, memo lines) is no
+// conflict. The row as stored is then the one seen.
+B050_日報入力::LogSave B050_日報入力::SaveLog(AppSql::NisshiRow row) {
+  for (;;) {
+    AppSql::NisshiRow current;
+    int version = 0;
+    const bool insert = version_ == 0;
+    const AppSql::SaveResult result =
+        AppSql::SaveNisshiRow(AppSql::NisshiMode::Daily, row, version_, &current, &version);
+    if (result == AppSql::SaveResult::Failed) {
+      ShowError(insert ? msg::TableInsertFailed("作業日誌") : msg::TableUpdateFailed("作業日誌"));
+      return LogSave::Failed;
     }
-    exists_ = true;
-    return true;
+    if (result == AppSql::SaveResult::Saved) {
+      version_ = version;
+      seenRow_ = row;
+      exists_ = true;
+      if (insert || mode_ != 1) return LogSave::Saved;
+      return UpdateSiji(row) ? LogSave::Saved : LogSave::Failed;
+    }
+    const auto seen = DailyTexts(seenRow_), now = DailyTexts(current), typed = DailyTexts(row);
+    ConflictRequest request;
+    request.what = 職種名_ + " " + day_;
+    for (size_t f = 0; f < now.size(); ++f)
+      if ((insert || now[f] != seen[f]) && now[f] != typed[f])
+        request.items.push_back({now[f].first, now[f].second, typed[f].second});
+    // The weather belongs to the main works: the stored one is kept.
+    row.天候 = current.天候;
+    row.最高気温 = current.最高気温;
+    row.最低気温 = current.最低気温;
+    if (!request.items.empty() && Svc().ResolveConflict(request) == ConflictChoice::TakeTheirs) {
+      version_ = version;
+      seenRow_ = current;
+      return LogSave::Taken;
+    }
+    version_ = version;  // the typed values go over the row as stored now
+    seenRow_ = current;
   }
-  if (!AppSql::UpdNisshi(AppSql::NisshiMode::Daily, row)) {
-    ShowError(msg::TableUpdateFailed("作業日誌"));
-    return false;
-  }
-  if (mode_ != 1) return true;
+}
+
+bool B050_日報入力::UpdateSiji(const AppSql::NisshiRow& row) {
   AppSql::SijiRow siji;
   siji.棟区分 = 棟区分_;
   siji.工種CD = 工種CD_;
@@ -425,7 +471,14 @@ int B050_日報入力::DataUpdate() {
   }
   if (!LearnMasters()) return 0;
   const AppSql::NisshiRow row = CollectRow();
-  if (!SaveLog(row)) return 0;
+  switch (SaveLog(row)) {
+    case LogSave::Failed:
+      return 0;
+    case LogSave::Taken:
+      return -1;  // the caller shows the stored values
+    case LogSave::Saved:
+      break;
+  }
   if (!SaveRenzoku(row)) return 0;
   return -1;
 }

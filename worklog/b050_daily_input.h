@@ -84,7 +84,11 @@ class B050_日報入力 : public QDialog {
   void ShowNoValues();
   [[nodiscard]] bool LearnMasters();
   AppSql::NisshiRow CollectRow() const;
-  [[nodiscard]] bool SaveLog(const AppSql::NisshiRow& row);
+  // How a save of the day's row ended: written, the other PC's values taken
+  // (nothing written), or failed after an error box.
+  enum class LogSave { Saved, Taken, Failed };
+  [[nodiscard]] LogSave SaveLog(AppSql::NisshiRow row);
+  [[nodiscard]] bool UpdateSiji(const AppSql::NisshiRow& row);
   [[nodiscard]] bool SaveRenzoku(const AppSql::NisshiRow& row);
   bool KeepsEntries() const;
 
@@ -108,6 +112,10 @@ class B050_日報入力 : public QDialog {
   int 最低気温_ = 0;
   bool compact_ = false;
   bool exists_ = false;
+  // The day's row as read when the dialog loaded (or last saved) and its
+  // 版: 0 when there was none. A save is guarded by it.
+  AppSql::NisshiRow seenRow_;
+  int version_ = 0;
   bool haveValues_ = false;
   bool loaded_ = false;
   bool changed_ = false;

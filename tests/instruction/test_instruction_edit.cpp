@@ -24,7 +24,7 @@ class EditTest : public InstructionTest {
   }
 };
 
-TEST_F(EditTest, AQualityChangeSavesTheWholeBlockAndTheLogRow) {
+TEST_F(EditTest, AQualityChangeSavesTheWholeBlockAndLeavesTheLogRow) {
   OpenSheet();
   // What the stored rows hold apart from the sheet on screen.
   ASSERT_TRUE(
@@ -42,9 +42,11 @@ TEST_F(EditTest, AQualityChangeSavesTheWholeBlockAndTheLogRow) {
   EXPECT_EQ(Siji(10, "予定人工").AsCurrency(), *engine::Currency::Parse("2.25"))
       << "the held value, not the shown 2.3";
   EXPECT_EQ(Siji(10, "階1").AsText(), "9F") << "saving never touches the floors";
-  EXPECT_EQ(Nisshi(10, "業者名").AsText(), "山田工業");
-  EXPECT_EQ(Nisshi(10, "補足1").AsText(), "柱");
-  EXPECT_EQ(Nisshi(10, "内容2").AsText(), "型枠解体");
+  // The log row keeps what was stored there since the sheet read it: the
+  // sheet writes into it only what was changed on the sheet.
+  EXPECT_EQ(Nisshi(10, "業者名").AsText(), "古い業者");
+  EXPECT_EQ(Nisshi(10, "補足1").AsText(), "");
+  EXPECT_EQ(Nisshi(10, "内容2").AsText(), "");
   EXPECT_EQ(Count(MasterDb, "品質留意点"), notes + 1);
   EXPECT_TRUE(List(5, 7).contains("型枠の建入れ確認")) << "other blocks' lists are refreshed";
 
@@ -173,7 +175,8 @@ TEST_F(EditTest, APickedSafetyEntryGivesCodeAndNoteAndSavesTheBlock) {
 }
 
 // A learning step that fails shows its message and the block is still saved;
-// a failed save of the block leaves the log alone.
+// a failed save of the block leaves the log alone. Each case shows another
+// contractor in the block first, which the block's save mirrors into the log.
 TEST_F(EditTest, FailuresShowTheirMessagesAndSaveWhatCanBeSaved) {
   struct Case {
     const char* name;
@@ -183,34 +186,37 @@ TEST_F(EditTest, FailuresShowTheirMessagesAndSaveWhatCanBeSaved) {
     const char* column;
     int col, row;
     const char* text;
+    const char* contractor;
     const char* message;
     bool sheetSaved, logSaved;
   };
   const Case cases[] = {
-      {"sheet", false, SQLITE_UPDATE, "作業指示書", "責任者", 5, 2, "品質A",
+      {"sheet", false, SQLITE_UPDATE, "作業指示書", "責任者", 5, 2, "品質A", "業者A",
        "作業指示書テーブルの更新に失敗しました.", false, false},
-      {"log", false, SQLITE_UPDATE, "作業日誌", "内容1", 5, 2, "品質B",
+      {"log", false, SQLITE_UPDATE, "作業日誌", "業者名", 5, 2, "品質B", "業者B",
        "作業日誌テーブルの更新に失敗しました.", true, false},
-      {"quality note", true, SQLITE_INSERT, "品質留意点", "", 5, 2, "品質C",
+      {"quality note", true, SQLITE_INSERT, "品質留意点", "", 5, 2, "品質C", "業者C",
        "品質留意点マスタの追加に失敗しました.", true, true},
-      {"safety note", true, SQLITE_INSERT, "安全留意点", "", 7, 2, "安全D",
+      {"safety note", true, SQLITE_INSERT, "安全留意点", "", 7, 2, "安全D", "業者D",
        "安全留意点マスタの追加に失敗しました.", true, true},
-      {"persons", true, SQLITE_UPDATE, "業者", "", 1, 5, "山田八郎",
+      {"persons", true, SQLITE_UPDATE, "業者", "", 1, 5, "山田八郎", "山田工業",
        "業者マスタの更新に失敗しました.", true, true},
   };
   OpenSheet();
+  std::string sheetHas = "山田工業", logHas = "山田工業";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(DataDb.Execute("UPDATE [作業日誌] SET [業者名]='古い業者' WHERE [職種CD]=10"));
-    ASSERT_TRUE(DataDb.Execute("UPDATE [作業指示書] SET [業者名]='古い業者' WHERE [職種CD]=10"));
+    Sp().SetText(C010_作業指示書::kColGyousya, 3, QString::fromUtf8(c.contractor));
     svc.ClearMessages();
     {
       Deny deny(c.master ? MasterDb : DataDb, c.action, c.table, c.column);
       Type(c.col, c.row, c.text);
     }
     EXPECT_EQ(svc.Texts(), std::vector<std::string>{c.message});
-    EXPECT_EQ(Siji(10, "業者名").AsText(), c.sheetSaved ? "山田工業" : "古い業者");
-    EXPECT_EQ(Nisshi(10, "業者名").AsText(), c.logSaved ? "山田工業" : "古い業者");
+    if (c.sheetSaved) sheetHas = c.contractor;
+    if (c.logSaved) logHas = c.contractor;
+    EXPECT_EQ(Siji(10, "業者名").AsText(), sheetHas);
+    EXPECT_EQ(Nisshi(10, "業者名").AsText(), logHas);
   }
 }
 

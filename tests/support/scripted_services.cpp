@@ -19,6 +19,7 @@ ScriptedServices::~ScriptedServices() {
 
 ConflictChoice ScriptedServices::ResolveConflict(const ConflictRequest& request) {
   conflicts_.push_back(request);
+  if (onConflict_) onConflict_(request);
   if (conflictChoices_.empty()) {
     ADD_FAILURE() << "unexpected conflict dialog: " << request.what;
     return ConflictChoice::TakeTheirs;

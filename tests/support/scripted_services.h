@@ -6,6 +6,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ class ScriptedServices final : public Services {
   void QueueInput(std::optional<std::string> text) { inputs_.push_back(std::move(text)); }
   void QueueFile(std::optional<std::string> path) { files_.push_back(std::move(path)); }
   void QueueConflictChoice(ConflictChoice choice) { conflictChoices_.push_back(choice); }
+  // Runs while the conflict dialog would be shown, before it is answered
+  // (to look at the database, or to picture the dialog).
+  void OnConflict(std::function<void(const ConflictRequest&)> fn) { onConflict_ = std::move(fn); }
   // What ShellOpen reports (true unless told otherwise).
   void SetShellOpenResult(bool ok) { shellOk_ = ok; }
 
@@ -67,6 +71,7 @@ class ScriptedServices final : public Services {
   std::deque<std::optional<std::string>> files_;
   std::deque<ConflictChoice> conflictChoices_;
   std::vector<ConflictRequest> conflicts_;
+  std::function<void(const ConflictRequest&)> onConflict_;
   std::vector<ShownMessage> messages_;
   std::vector<std::string> prompts_;
   std::vector<FileDialogRequest> fileRequests_;
