@@ -13,6 +13,10 @@ using namespace detail;
 
 namespace {
 
+// The site's table of the PCs showing a day (made by the work log's day
+// lock on a server site): session, its start, PC name.
+constexpr const char* kPresenceTable = "表示中の日";
+
 const TableDef* MasterTable(const std::string& table) {
   static const std::vector<TableDef> tables = MasterTables();
   for (const TableDef& t : tables)
@@ -64,7 +68,8 @@ std::string RowHolderPc(const std::string& table, const ColumnValues& key) {
   const std::string relation = engine::QuoteName(table);
   p.push_back(relation);
   const std::string sql =
-      "SELECT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+      "SELECT a.application_name, a.pid, a.backend_start::text AS started FROM pg_locks l JOIN "
+      "pg_stat_activity a ON a.pid = l.pid "
       "WHERE l.pid <> pg_backend_pid() AND l.granted AND ("
       "(l.locktype = 'transactionid' AND l.transactionid IN (SELECT r.xmax FROM [" +
       table + "] r WHERE " + where +
@@ -72,11 +77,21 @@ std::string RowHolderPc(const std::string& table, const ColumnValues& key) {
       "'RowExclusiveLock')) ORDER BY CASE l.locktype WHEN 'transactionid' THEN 0 ELSE 1 END "
       "LIMIT 1";
   const ErrInfo kept = Err();
-  Value v;
-  const bool ok = MasterDb.QueryValue(v, sql, p);
+  Recordset rs;
+  std::string name;
+  if (MasterDb.OpenRecordset(rs, sql, p) && !rs.Eof()) {
+    name = rs.Text("application_name");
+    // A PC that shows a day is in the presence table under its full name.
+    Value full;
+    if (MasterDb.TableExists(kPresenceTable) &&
+        MasterDb.QueryValue(full,
+                            std::string("SELECT [PC名] FROM [") + kPresenceTable +
+                                "] WHERE [pid]=? AND [開始]=CAST(? AS timestamptz) LIMIT 1",
+                            {rs.Field(1), rs.Text("started")}) &&
+        !full.AsText().empty())
+      name = "korva " + full.AsText();
+  }
   SetErr(kept.number, kept.description, kept.source);
-  if (!ok) return {};
-  std::string name = v.AsText();
   static const std::string kPrefix = "korva ";
   if (name.rfind(kPrefix, 0) == 0) name.erase(0, kPrefix.size());
   while (!name.empty() && name.back() == ' ')

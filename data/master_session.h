@@ -24,10 +24,11 @@ bool IsRowInUse(const ErrInfo& e);
 bool IsSessionLost(const ErrInfo& e);
 
 // The PC whose open transaction holds the row of the master table `table`
-// named by `key` ("" when none is found or on a file site). The server keeps
-// only the ASCII of a session's application name "korva <PC>", so a PC name
-// in other characters comes back shortened. Never fails loudly: a failed
-// question gives "".
+// named by `key` ("" when none is found or on a file site): its full name
+// from the site's table of PCs showing a day when it is there, else from the
+// session's application name "korva <PC>", of which the server keeps only the
+// ASCII (a PC name in other characters comes back shortened). Never fails
+// loudly: a failed question gives "".
 [[nodiscard]] std::string RowHolderPc(const std::string& table, const ColumnValues& key);
 
 // The master row of `table` named by `key` as stored now: every column in

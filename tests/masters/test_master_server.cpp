@@ -87,6 +87,22 @@ TEST_F(MasterServer, ARowAnotherPcIsEditingIsRefusedNamingItAndTheSessionGoesOn)
   EXPECT_FALSE(Stored("ID", "B改").empty());
 }
 
+TEST_F(MasterServer, TheRefusalGivesTheFullNameOfAPcThatShowsADay) {
+  // The application name keeps only ASCII; the table of PCs showing a day
+  // (as the work log keeps it) has the name as the office knows it.
+  ASSERT_TRUE(pcA.Execute(
+      "CREATE TABLE IF NOT EXISTS [表示中の日] ([pid] integer, [開始] timestamptz, [PC名] text)"));
+  ASSERT_TRUE(pcA.Execute(
+      "INSERT INTO [表示中の日] ([pid], [開始], [PC名]) SELECT pid, backend_start, '所長のPC' "
+      "FROM pg_stat_activity WHERE pid = pg_backend_pid()"));
+  F030_業者 form;
+  Show(form);
+  OtherEditsA("佐藤", false);
+  Type(*form.spGyou(), 2, 2, "山田");
+  EXPECT_EQ(services.Texts(), std::vector<std::string>{"他のPC（所長のPC）で編集中です."});
+  ASSERT_TRUE(pcA.Rollback());
+}
+
 TEST_F(MasterServer, ARowCommittedMeanwhileAsksWhichValuesToKeep) {
   struct Case {
     ConflictChoice choice;
