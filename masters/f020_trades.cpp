@@ -97,10 +97,13 @@ bool F020_職種::SetSyokushu(int 工種CD) {
     return false;
   }
   std::vector<std::vector<std::string>> rows;
-  for (; !rs.Eof(); rs.MoveNext())
+  std::vector<int> versions;
+  for (; !rs.Eof(); rs.MoveNext()) {
     rows.push_back({rs.Text("職種名"), std::to_string(rs.Long("職種CD")), rs.Text("XL工事報告書"),
                     rs.Text("XL出面報告書"), rs.Text("XL任意帳票")});
-  Fill(rows, 1);
+    versions.push_back(AppSql::RowVersion(rs));
+  }
+  Fill(rows, 1, versions);
   return true;
 }
 
@@ -108,9 +111,19 @@ bool F020_職種::UpdateSyokushu(int row) {
   return SaveRow(row);
 }
 
-bool F020_職種::InsertRowOf(int row) {
-  if (ListedKou() == 0) return false;
-  return AppSql::InsSyokushu(ListedKou(), TextOf(kName, row));
+std::function<bool()> F020_職種::InserterOf(int row) {
+  const int kou = ListedKou();
+  return [kou, name = TextOf(kName, row)] { return kou != 0 && AppSql::InsSyokushu(kou, name); };
+}
+
+masters::MasterWrite F020_職種::WriteOf(int row, long key) const {
+  return {"職種",
+          {{"工種CD", ListedKou()}, {"職種CD", static_cast<long long>(key)}},
+          {{"職種名", TextOf(kName, row)},
+           {"XL工事報告書", TextOf(kXlKouji, row)},
+           {"XL出面報告書", TextOf(kXlDemen, row)},
+           {"XL任意帳票", TextOf(kXlNini, row)}},
+          {kName, kXlKouji, kXlDemen, kXlNini}};
 }
 
 bool F020_職種::UpdateRowOf(int row, long key) {
@@ -139,7 +152,8 @@ bool F020_職種::DeleteRowOf(int row, long key) {
       return false;
     }
   }
-  return RunDelete([kou, key] { return AppSql::DelSyokushu(kou, static_cast<int>(key)); });
+  return RunDelete(row, key,
+                   [kou, key] { return AppSql::DelSyokushu(kou, static_cast<int>(key)); });
 }
 
 void F020_職種::AfterNewRow(int row) {

@@ -37,7 +37,8 @@ class F020_職種 : public masters::MasterScreen {
   void BeforeLoad() override;
   bool Open() override;
   bool List() override;
-  bool InsertRowOf(int row) override;
+  std::function<bool()> InserterOf(int row) override;
+  masters::MasterWrite WriteOf(int row, long key) const override;
   bool UpdateRowOf(int row, long key) override;
   bool DeleteRowOf(int row, long key) override;
   void AfterNewRow(int row) override;

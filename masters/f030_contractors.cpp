@@ -59,10 +59,13 @@ bool F030_業者::SetGyousya() {
     return false;
   }
   std::vector<std::vector<std::string>> rows;
-  for (; !rs.Eof(); rs.MoveNext())
+  std::vector<int> versions;
+  for (; !rs.Eof(); rs.MoveNext()) {
     rows.push_back({rs.Text("業者名"), rs.Text("担当者1"), rs.Text("担当者2"), rs.Text("担当者3"),
                     rs.Text("担当者4"), std::to_string(rs.Long("ID"))});
-  Fill(rows, 1);
+    versions.push_back(AppSql::RowVersion(rs));
+  }
+  Fill(rows, 1, versions);
   return true;
 }
 
@@ -70,9 +73,20 @@ bool F030_業者::UpdateGyousya(int row) {
   return SaveRow(row);
 }
 
-bool F030_業者::InsertRowOf(int row) {
-  return AppSql::InsGyousya(TextOf(1, row), TextOf(2, row), TextOf(3, row), TextOf(4, row),
-                            TextOf(5, row));
+std::function<bool()> F030_業者::InserterOf(int row) {
+  return [n = TextOf(1, row), p1 = TextOf(2, row), p2 = TextOf(3, row), p3 = TextOf(4, row),
+          p4 = TextOf(5, row)] { return AppSql::InsGyousya(n, p1, p2, p3, p4); };
+}
+
+masters::MasterWrite F030_業者::WriteOf(int row, long key) const {
+  return {"業者",
+          {{"ID", static_cast<long long>(key)}},
+          {{"業者名", TextOf(1, row)},
+           {"担当者1", TextOf(2, row)},
+           {"担当者2", TextOf(3, row)},
+           {"担当者3", TextOf(4, row)},
+           {"担当者4", TextOf(5, row)}},
+          {1, 2, 3, 4, 5}};
 }
 
 bool F030_業者::UpdateRowOf(int row, long key) {
@@ -80,9 +94,9 @@ bool F030_業者::UpdateRowOf(int row, long key) {
                             TextOf(5, row));
 }
 
-bool F030_業者::DeleteRowOf(int, long key) {
+bool F030_業者::DeleteRowOf(int row, long key) {
   // A key of 0 matches no row: the grid row alone goes.
-  return RunDelete([key] { return AppSql::DelGyousya(key); });
+  return RunDelete(row, key, [key] { return AppSql::DelGyousya(key); });
 }
 
 }  // namespace korva

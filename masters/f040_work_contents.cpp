@@ -82,10 +82,13 @@ bool F040_作業内容::SetSagyou(int 職種CD) {
     return false;
   }
   std::vector<std::vector<std::string>> rows;
-  for (; !rs.Eof(); rs.MoveNext())
+  std::vector<int> versions;
+  for (; !rs.Eof(); rs.MoveNext()) {
     rows.push_back(
         {rs.Text("内容"), std::to_string(rs.Long("工種CD")), std::to_string(rs.Long("ID"))});
-  Fill(rows, 1);
+    versions.push_back(AppSql::RowVersion(rs));
+  }
+  Fill(rows, 1, versions);
   return true;
 }
 
@@ -98,11 +101,17 @@ bool F040_作業内容::UpdateSagyou(int row) {
   return SaveRow(row);
 }
 
-bool F040_作業内容::InsertRowOf(int row) {
+std::function<bool()> F040_作業内容::InserterOf(int row) {
   const Trade t = Chosen();
-  if (t.職種CD == 0) return false;
   const int kou = KouOf(row) != 0 ? KouOf(row) : t.工種CD;
-  return AppSql::InsSagyou(kou, t.職種CD, TextOf(kText, row));
+  return [kou, syo = t.職種CD, text = TextOf(kText, row)] {
+    return syo != 0 && AppSql::InsSagyou(kou, syo, text);
+  };
+}
+
+masters::MasterWrite F040_作業内容::WriteOf(int row, long key) const {
+  return {
+      "作業内容", {{"ID", static_cast<long long>(key)}}, {{"内容", TextOf(kText, row)}}, {kText}};
 }
 
 bool F040_作業内容::UpdateRowOf(int row, long key) {
@@ -113,7 +122,7 @@ bool F040_作業内容::DeleteRowOf(int row, long key) {
   const int kou = KouOf(row);
   if (key == 0 && kou == 0) return true;  // never stored: the grid row alone goes
   const int syo = Chosen().職種CD;
-  return RunDelete([kou, syo, key] { return AppSql::DelSagyou(kou, syo, key); });
+  return RunDelete(row, key, [kou, syo, key] { return AppSql::DelSagyou(kou, syo, key); });
 }
 
 }  // namespace korva

@@ -54,10 +54,13 @@ bool F050_安全留意点::SetSafty() {
     return false;
   }
   std::vector<std::vector<std::string>> rows;
-  for (; !rs.Eof(); rs.MoveNext())
+  std::vector<int> versions;
+  for (; !rs.Eof(); rs.MoveNext()) {
     rows.push_back({rs.Text("安全留意点"), std::to_string(rs.Long("ID"))});
+    versions.push_back(AppSql::RowVersion(rs));
+  }
   // An empty list keeps its empty rows.
-  Fill(rows, kDesignRows);
+  Fill(rows, kDesignRows, versions);
   return true;
 }
 
@@ -65,17 +68,22 @@ bool F050_安全留意点::UpdateGyousya(int row) {
   return SaveRow(row);
 }
 
-bool F050_安全留意点::InsertRowOf(int row) {
-  return AppSql::InsAnzen(TextOf(1, row));
+std::function<bool()> F050_安全留意点::InserterOf(int row) {
+  return [text = TextOf(1, row)] { return AppSql::InsAnzen(text); };
+}
+
+masters::MasterWrite F050_安全留意点::WriteOf(int row, long key) const {
+  return {
+      "安全留意点", {{"ID", static_cast<long long>(key)}}, {{"安全留意点", TextOf(1, row)}}, {1}};
 }
 
 bool F050_安全留意点::UpdateRowOf(int row, long key) {
   return AppSql::UpdAnzen(key, TextOf(1, row));
 }
 
-bool F050_安全留意点::DeleteRowOf(int, long key) {
+bool F050_安全留意点::DeleteRowOf(int row, long key) {
   if (key == 0) return true;  // never stored: the grid row alone goes
-  return RunDelete([key] { return AppSql::DelAnzen(key); });
+  return RunDelete(row, key, [key] { return AppSql::DelAnzen(key); });
 }
 
 }  // namespace korva

@@ -31,7 +31,8 @@ class F050_安全留意点 : public masters::MasterScreen {
  protected:
   bool Open() override;
   bool List() override;
-  bool InsertRowOf(int row) override;
+  std::function<bool()> InserterOf(int row) override;
+  masters::MasterWrite WriteOf(int row, long key) const override;
   bool UpdateRowOf(int row, long key) override;
   bool DeleteRowOf(int row, long key) override;
   bool ClosesOnListFailure() const override { return true; }

@@ -53,10 +53,13 @@ bool F060_作業内容補足::SetHosoku() {
     return false;
   }
   std::vector<std::vector<std::string>> rows;
-  for (; !rs.Eof(); rs.MoveNext())
+  std::vector<int> versions;
+  for (; !rs.Eof(); rs.MoveNext()) {
     rows.push_back({rs.Text("補足"), std::to_string(rs.Long("ID"))});
+    versions.push_back(AppSql::RowVersion(rs));
+  }
   // An empty list keeps its empty rows.
-  Fill(rows, kDesignRows);
+  Fill(rows, kDesignRows, versions);
   return true;
 }
 
@@ -64,17 +67,21 @@ bool F060_作業内容補足::UpdateHosoku(int row) {
   return SaveRow(row);
 }
 
-bool F060_作業内容補足::InsertRowOf(int row) {
-  return AppSql::InsHosoku(TextOf(1, row));
+std::function<bool()> F060_作業内容補足::InserterOf(int row) {
+  return [text = TextOf(1, row)] { return AppSql::InsHosoku(text); };
+}
+
+masters::MasterWrite F060_作業内容補足::WriteOf(int row, long key) const {
+  return {"補足", {{"ID", static_cast<long long>(key)}}, {{"補足", TextOf(1, row)}}, {1}};
 }
 
 bool F060_作業内容補足::UpdateRowOf(int row, long key) {
   return AppSql::UpdHosoku(key, TextOf(1, row));
 }
 
-bool F060_作業内容補足::DeleteRowOf(int, long key) {
+bool F060_作業内容補足::DeleteRowOf(int row, long key) {
   if (key == 0) return true;  // never stored: the grid row alone goes
-  return RunDelete([key] { return AppSql::DelHosoku(key); });
+  return RunDelete(row, key, [key] { return AppSql::DelHosoku(key); });
 }
 
 }  // namespace korva

@@ -23,6 +23,7 @@
 #include "common/messages.h"
 #include "common/services.h"
 #include "data/app_state.h"
+#include "data/master_session.h"
 
 namespace korva::masters {
 
@@ -51,6 +52,7 @@ MasterScreen::~MasterScreen() {
   // A screen destroyed without closing (a failed start, a test) leaves no
   // transaction open for the rest of the program.
   if (transOpen_ && MasterDb.InTransaction()) (void)MasterDb.Rollback();
+  if (transOpen_) EndSession();
 }
 
 void MasterScreen::ShowError(const std::string& text) {
@@ -128,7 +130,9 @@ bool MasterScreen::Load() {
   confirmed_ = false;
   closed_ = false;
   BeforeLoad();
-  if (!MasterDb.BeginTrans()) {
+  server_ = MasterDb.IsServer();
+  journal_.clear();
+  if (!BeginSession()) {
     ShowError(names_.write + "マスタの更新を開始できませんでした.");
     closed_ = true;
     return false;
@@ -136,6 +140,7 @@ bool MasterScreen::Load() {
   transOpen_ = true;
   if (!Open()) {
     (void)MasterDb.Rollback();
+    EndSession();
     transOpen_ = false;
     closed_ = true;
     return false;
@@ -171,7 +176,8 @@ void MasterScreen::ReadFailed(const std::string& name) {
   ShowError(name + msg::kMasterReadFailed);
 }
 
-void MasterScreen::Fill(const std::vector<std::vector<std::string>>& rows, int emptyRows) {
+void MasterScreen::Fill(const std::vector<std::vector<std::string>>& rows, int emptyRows,
+                        const std::vector<int>& versions) {
   Grid& sp = *sp_;
   filling_ = true;
   sp.SetReDraw(false);
@@ -179,11 +185,20 @@ void MasterScreen::Fill(const std::vector<std::vector<std::string>>& rows, int e
   const int n = static_cast<int>(rows.size());
   sp.SetMaxRows(n > 0 ? n : emptyRows);
   storedNames_.clear();
+  storedCells_.clear();
+  versions_.clear();
   for (int r = 1; r <= n; ++r) {
     const auto& cells = rows[r - 1];
-    for (int c = 1; c <= static_cast<int>(cells.size()); ++c)
+    QStringList texts;
+    for (int c = 1; c <= static_cast<int>(cells.size()); ++c) {
       (void)sp.SetText(c, r, cells[c - 1]);
-    if (const long key = KeyOf(r); key != 0) storedNames_[key] = sp.GetText(kNameCol, r);
+      texts << sp.GetText(c, r);
+    }
+    if (const long key = KeyOf(r); key != 0) {
+      storedNames_[key] = sp.GetText(kNameCol, r);
+      storedCells_[key] = texts;
+      if (r - 1 < static_cast<int>(versions.size())) versions_[key] = versions[r - 1];
+    }
   }
   if (n == 0 && emptyRows == 1) PrepareNewRow(1);
   sp.SetReDraw(true);
@@ -227,7 +242,9 @@ bool MasterScreen::SaveRow(int row) {
   if (!TransAlive()) return false;
   const long key = KeyOf(row);
   if (key == 0) {
-    if (!InsertRowOf(row)) {
+    if (server_) {
+      if (!ServerInsert(row, true)) return false;
+    } else if (!InserterOf(row)()) {
       ShowError(names_.write + "マスタの追加に失敗しました.");
       CheckTransAfterFailure();
       return false;
@@ -236,12 +253,20 @@ bool MasterScreen::SaveRow(int row) {
     (void)Relist(row, true);
     return true;
   }
-  if (!UpdateRowOf(row, key)) {
+  if (server_) {
+    if (!ServerUpdate(row, key, true)) return false;
+  } else if (!UpdateRowOf(row, key)) {
     ShowError(names_.write + "マスタの更新に失敗しました.");
     CheckTransAfterFailure();
     return false;
   }
-  storedNames_[key] = sp_->GetText(kNameCol, row);
+  // The key again: a new session may have stored the row under a new one.
+  const long stored = KeyOf(row);
+  storedNames_[stored] = sp_->GetText(kNameCol, row);
+  QStringList texts;
+  for (int c = 1; c <= sp_->MaxCols(); ++c)
+    texts << sp_->GetText(c, row);
+  storedCells_[stored] = texts;
   changed_ = true;
   return true;
 }
@@ -354,12 +379,20 @@ bool MasterScreen::Relist(int savedRow, bool carry) {
 
 bool MasterScreen::TransAlive() {
   if (transOpen_ && MasterDb.InTransaction()) return true;
+  // A server site whose connection is gone goes on in a new session with
+  // the saves made so far.
+  if (server_ && transOpen_ && !SessionAlive()) return Reconnect();
   Restart();
   return false;
 }
 
 void MasterScreen::CheckTransAfterFailure() {
-  if (!MasterDb.InTransaction()) Restart();
+  if (MasterDb.InTransaction()) return;
+  if (server_ && transOpen_ && !SessionAlive()) {
+    (void)Reconnect();
+    return;
+  }
+  Restart();
 }
 
 void MasterScreen::Restart() {
@@ -368,7 +401,8 @@ void MasterScreen::Restart() {
   ShowError(names_.write + "マスタの更新が中断されたため、これまでの変更内容は取り消されました.");
   changed_ = false;
   transOpen_ = false;
-  if (!MasterDb.BeginTrans()) {
+  journal_.clear();
+  if (!BeginSession()) {
     ShowError(names_.write + "マスタの更新を開始できませんでした.");
     QMetaObject::invokeMethod(
         this, [this] { CloseNow(); }, Qt::QueuedConnection);
@@ -376,6 +410,345 @@ void MasterScreen::Restart() {
   }
   transOpen_ = true;
   (void)Relist(0, true);
+}
+
+// ------------------------------------------------------ the server session
+
+bool MasterScreen::BeginSession() {
+  if (!server_) return MasterDb.BeginTrans();
+  // Another PC's row is waited for a short while only: the clerk is told
+  // who is editing it instead of a frozen screen.
+  MasterDb.SetBusyTimeout(AppSql::kMasterLockTimeoutMs);
+  if (MasterDb.Execute("BEGIN ISOLATION LEVEL READ COMMITTED")) return true;
+  MasterDb.SetBusyTimeout(engine::kBusyTimeoutMs);
+  return false;
+}
+
+void MasterScreen::EndSession() {
+  if (server_ && MasterDb.IsOpen() && !MasterDb.InTransaction()) {
+    const ErrInfo kept = Err();
+    MasterDb.SetBusyTimeout(engine::kBusyTimeoutMs);
+    SetErr(kept.number, kept.description, kept.source);
+  }
+}
+
+bool MasterScreen::CommitSession() {
+  if (MasterDb.CommitTrans()) {
+    EndSession();
+    return true;
+  }
+  // The connection broke before the commit was answered: a new session
+  // writes the saves again (those already committed are found as such).
+  if (!server_ || !IsLostNow()) return false;
+  if (!Reconnect()) return false;
+  if (MasterDb.CommitTrans()) {
+    EndSession();
+    return true;
+  }
+  return false;
+}
+
+bool MasterScreen::IsLostNow() {
+  return AppSql::IsSessionLost(Err()) || !SessionAlive();
+}
+
+bool MasterScreen::SessionAlive() {
+  const ErrInfo kept = Err();
+  engine::Value v;
+  const bool alive = MasterDb.IsOpen() && MasterDb.QueryValue(v, "SELECT 1");
+  SetErr(kept.number, kept.description, kept.source);
+  return alive;
+}
+
+void MasterScreen::Savepoint() {
+  (void)MasterDb.Execute("SAVEPOINT korva_row");
+}
+
+void MasterScreen::EndSavepoint(bool keep) {
+  const ErrInfo kept = Err();
+  if (!keep) (void)MasterDb.Execute("ROLLBACK TO SAVEPOINT korva_row");
+  (void)MasterDb.Execute("RELEASE SAVEPOINT korva_row");
+  SetErr(kept.number, kept.description, kept.source);
+}
+
+std::string MasterScreen::LabelOf(int row) const {
+  return names_.write + "「" + sp_->GetText(kNameCol, row).trimmed().toStdString() + "」";
+}
+
+int MasterScreen::VersionOf(long key) const {
+  const auto v = versions_.find(key);
+  return v != versions_.end() ? v->second : 0;
+}
+
+MasterScreen::Pending& MasterScreen::Journal(long key, int row) {
+  for (Pending& p : journal_)
+    if (p.key == key) return p;
+  Pending p;
+  p.key = key;
+  p.base = VersionOf(key);
+  p.label = LabelOf(row);
+  journal_.push_back(std::move(p));
+  return journal_.back();
+}
+
+bool MasterScreen::ServerInsert(int row, bool mayReconnect) {
+  Savepoint();
+  std::function<bool()> insert = InserterOf(row);
+  if (!insert()) {
+    const ErrInfo e = Err();
+    EndSavepoint(false);
+    if (AfterFailedSave(row, 0, {}, e, names_.write + "マスタの追加に失敗しました.", mayReconnect))
+      return KeyOf(row) != 0 ? ServerUpdate(row, KeyOf(row), false) : ServerInsert(row, false);
+    return false;
+  }
+  EndSavepoint(true);
+  const long key = static_cast<long>(MasterDb.LastInsertRowId());
+  Pending& p = Journal(key, row);
+  p.inserted = true;
+  p.insert = std::move(insert);
+  p.write = WriteOf(row, key);
+  versions_[key] = 1;
+  return true;
+}
+
+bool MasterScreen::ServerUpdate(int row, long key, bool mayReconnect) {
+  return ServerWrite(row, key, false, mayReconnect);
+}
+
+bool MasterScreen::ServerDelete(int row, long key, bool mayReconnect) {
+  return ServerWrite(row, key, true, mayReconnect);
+}
+
+bool MasterScreen::ServerWrite(int row, long key, bool remove, bool mayReconnect) {
+  const MasterWrite w = WriteOf(row, key);
+  const std::string failMsg = remove ? names_.read + "マスタの削除に失敗しました."
+                                     : names_.write + "マスタの更新に失敗しました.";
+  int seen = VersionOf(key);
+  for (int round = 0; round < 5; ++round) {
+    AppSql::ColumnValues current;
+    int version = 0;
+    Savepoint();
+    const auto r = remove
+                       ? AppSql::DeleteMasterRow(w.table, w.key, seen, &current, &version)
+                       : AppSql::SaveMasterRow(w.table, w.key, w.values, seen, &current, &version);
+    if (r == AppSql::SaveResult::Saved) {
+      EndSavepoint(true);
+      Pending& p = Journal(key, row);
+      p.write = w;
+      p.label = LabelOf(row);
+      p.deleted = remove;
+      if (p.inserted && !remove) p.insert = InserterOf(row);
+      versions_[key] = version;
+      return true;
+    }
+    const ErrInfo e = Err();
+    EndSavepoint(false);
+    if (r == AppSql::SaveResult::Failed) {
+      if (AfterFailedSave(row, key, w, e, failMsg, mayReconnect))
+        return ServerWrite(row, KeyOf(row), remove, false);
+      return false;
+    }
+    // A row another PC deleted meanwhile is gone as this delete wanted.
+    if (remove && current.empty()) return true;
+    if (!KeepMine(row, key, w, current, version)) return false;
+    seen = version;
+  }
+  ShowError(failMsg);
+  return false;
+}
+
+bool MasterScreen::AfterFailedSave(int row, long key, const MasterWrite& w, const ErrInfo& e,
+                                   const std::string& failMsg, bool mayReconnect) {
+  if (AppSql::IsRowInUse(e)) {
+    // Another PC's session holds the row: refused, this session goes on and
+    // the row shows what is stored.
+    const std::string pc = key != 0 ? AppSql::RowHolderPc(w.table, w.key) : std::string();
+    ShowError(pc.empty() ? std::string("他のPCで編集中です.")
+                         : "他のPC（" + pc + "）で編集中です.");
+    if (key != 0) ShowStored(row, key);
+    return false;
+  }
+  if (AppSql::IsSessionLost(e) || !SessionAlive()) {
+    SetErr(e.number, e.description, e.source);
+    return mayReconnect && Reconnect();
+  }
+  ShowError(failMsg);
+  CheckTransAfterFailure();
+  return false;
+}
+
+bool MasterScreen::KeepMine(int row, long key, const MasterWrite& w,
+                            const AppSql::ColumnValues& current, int version) {
+  if (current.empty()) {
+    // Deleted on another PC since it was listed.
+    ShowError(LabelOf(row) + "は他のPCで削除されています.");
+    (void)Relist(0, true);
+    return false;
+  }
+  ConflictRequest request;
+  request.what = LabelOf(row);
+  for (size_t i = 0; i < w.values.size(); ++i) {
+    std::string now;
+    for (const auto& [name, value] : current)
+      if (name == w.values[i].first) now = value.AsText();
+    const std::string typed = w.values[i].second.AsText();
+    if (now == typed) continue;
+    const int col = i < w.cols.size() ? w.cols[i] : 0;
+    request.items.push_back({col >= 1 && col <= static_cast<int>(columns_.size())
+                                 ? std::string(columns_[col - 1].header)
+                                 : w.values[i].first,
+                             now, typed});
+  }
+  // The other PC stored what is typed here: nothing to choose.
+  if (request.items.empty()) return true;
+  if (Svc().ResolveConflict(request) == ConflictChoice::KeepMine) return true;
+  // The stored values: shown in the row, the version they carry listed.
+  filling_ = true;
+  for (size_t i = 0; i < w.values.size() && i < w.cols.size(); ++i)
+    for (const auto& [name, value] : current)
+      if (name == w.values[i].first && w.cols[i] >= 1)
+        (void)sp_->SetText(w.cols[i], row, QString::fromStdString(value.AsText()));
+  filling_ = false;
+  versions_[key] = version;
+  QStringList texts;
+  for (int c = 1; c <= sp_->MaxCols(); ++c)
+    texts << sp_->GetText(c, row);
+  storedCells_[key] = texts;
+  storedNames_[key] = sp_->GetText(kNameCol, row);
+  return false;
+}
+
+void MasterScreen::ShowStored(int row, long key) {
+  const auto stored = storedCells_.find(key);
+  if (stored == storedCells_.end()) return;
+  filling_ = true;
+  for (int c = 1; c <= stored->second.size() && c <= sp_->MaxCols(); ++c)
+    (void)sp_->SetText(c, row, stored->second[c - 1]);
+  filling_ = false;
+}
+
+bool MasterScreen::Reconnect() {
+  transOpen_ = false;
+  std::vector<std::string> lost;
+  if (!AppSql::OpenDB() || !BeginSession()) {
+    for (const Pending& p : journal_)
+      if (!(p.inserted && p.deleted)) lost.push_back(p.label);
+    journal_.clear();
+    changed_ = false;
+    std::string text = "サーバーに接続できないため、" + names_.write + "マスタの画面を閉じます.";
+    if (!lost.empty()) {
+      text += "\r次の変更は保存されていません.";
+      for (const std::string& l : lost)
+        text += "\r・" + l;
+    }
+    ShowError(text);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (!closed_) CloseNow();
+        },
+        Qt::QueuedConnection);
+    return false;
+  }
+  transOpen_ = true;
+  Replay(lost);
+  changed_ = !journal_.empty();
+  if (lost.empty()) {
+    ShowMsg("サーバーとの接続が切れたため、新しい接続でこれまでの変更をもう一度書き込みました.",
+            MsgIcon::Information);
+  } else {
+    std::string text =
+        "サーバーとの接続が切れたため、新しい接続でこれまでの変更をもう一度書き込みました."
+        "\r次の変更は保存できませんでした.";
+    for (const std::string& l : lost)
+      text += "\r・" + l;
+    ShowError(text);
+  }
+  return true;
+}
+
+namespace {
+
+bool Holds(const AppSql::ColumnValues& row, const AppSql::ColumnValues& values) {
+  for (const auto& [name, value] : values) {
+    bool same = false;
+    for (const auto& [col, now] : row)
+      if (col == name) same = now.AsText() == value.AsText();
+    if (!same) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void MasterScreen::Replay(std::vector<std::string>& lost) {
+  std::vector<Pending> kept;
+  bool gone = false;
+  for (Pending& p : journal_) {
+    if (p.inserted && p.deleted) continue;
+    if (gone) {
+      lost.push_back(p.label + "（サーバーに接続できません）");
+      continue;
+    }
+    std::string why;
+    AppSql::ColumnValues current;
+    int version = 0;
+    if (p.inserted) {
+      // The commit may have gone through before the connection broke: a row
+      // under the number this session was given holds these values only then.
+      if (AppSql::SelMasterRow(p.write.table, p.write.key, current, version) && !current.empty() &&
+          Holds(current, p.write.values)) {
+        versions_[p.key] = version;
+        kept.push_back(p);
+        continue;
+      }
+      Savepoint();
+      if (p.insert()) {
+        EndSavepoint(true);
+        const long key = static_cast<long>(MasterDb.LastInsertRowId());
+        // The grid row and the write follow the new number.
+        filling_ = true;
+        for (int r = 1; r <= sp_->MaxRows(); ++r)
+          if (KeyOf(r) == p.key) (void)sp_->SetText(keyCol_, r, std::to_string(key));
+        filling_ = false;
+        if (!p.write.key.empty())
+          p.write.key.back().second = engine::Value(static_cast<long long>(key));
+        p.key = key;
+        versions_[key] = 1;
+        kept.push_back(p);
+        continue;
+      }
+      EndSavepoint(false);
+      why = "追加できませんでした";
+    } else {
+      Savepoint();
+      const auto r = p.deleted ? AppSql::DeleteMasterRow(p.write.table, p.write.key, p.base,
+                                                         &current, &version)
+                               : AppSql::SaveMasterRow(p.write.table, p.write.key, p.write.values,
+                                                       p.base, &current, &version);
+      const bool done =
+          r == AppSql::SaveResult::Saved ||
+          (r == AppSql::SaveResult::Conflict &&
+           (p.deleted ? current.empty() : !current.empty() && Holds(current, p.write.values)));
+      EndSavepoint(r == AppSql::SaveResult::Saved);
+      if (done) {
+        versions_[p.key] = r == AppSql::SaveResult::Saved ? version : version;
+        kept.push_back(p);
+        continue;
+      }
+      if (r == AppSql::SaveResult::Conflict)
+        why = current.empty() ? "他のPCで削除されています" : "他のPCで変更されています";
+      else if (AppSql::IsRowInUse(Err()))
+        why = "他のPCで編集中です";
+      else if (AppSql::IsSessionLost(Err()))
+        gone = true;
+      else
+        why = "書き込みに失敗しました";
+    }
+    if (gone) why = "サーバーに接続できません";
+    lost.push_back(p.label + "（" + why + "）");
+  }
+  journal_ = std::move(kept);
 }
 
 // ---------------------------------------------------------- insert, delete
@@ -428,8 +801,9 @@ void MasterScreen::AddNewRows(int at, int count) {
   filling_ = false;
 }
 
-bool MasterScreen::RunDelete(const std::function<bool()>& statement) {
+bool MasterScreen::RunDelete(int row, long key, const std::function<bool()>& statement) {
   if (!TransAlive()) return false;
+  if (server_ && key != 0) return ServerDelete(row, key, true);
   if (statement()) return true;
   ShowError(names_.read + "マスタの削除に失敗しました.");
   CheckTransAfterFailure();
@@ -489,13 +863,15 @@ bool MasterScreen::QueryClose() {
   if (!changed_) {
     // Nothing was written: a commit that fails loses nothing.
     if (!MasterDb.CommitTrans()) (void)MasterDb.Rollback();
+    EndSession();
     transOpen_ = false;
     return true;
   }
   switch (Svc().MsgBox("変更内容を更新しますか？", MsgIcon::Question, MsgButtons::YesNoCancel,
                        MsgAnswer::Cancel, kAppTitle)) {
     case MsgAnswer::Yes:
-      if (!MasterDb.CommitTrans()) {
+      if (!CommitSession()) {
+        if (closed_ || !transOpen_) return true;
         ShowError(names_.write + "マスタの更新に失敗しました.");
         if (!MasterDb.InTransaction()) Restart();
         return false;
@@ -505,6 +881,7 @@ bool MasterScreen::QueryClose() {
       return true;
     case MsgAnswer::No:
       (void)MasterDb.Rollback();
+      EndSession();
       transOpen_ = false;
       return true;
     default:
@@ -515,6 +892,7 @@ bool MasterScreen::QueryClose() {
 void MasterScreen::CloseNow() {
   if (transOpen_) {
     (void)MasterDb.Rollback();
+    EndSession();
     transOpen_ = false;
   }
   closed_ = true;

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "data/app_sql_guard.h"
+
 class QAction;
 class QComboBox;
 class QMenu;
@@ -38,6 +40,16 @@ struct MasterColumn {
   const char* header;
   double width;  // characters; 0 for a hidden column
   bool text;     // a visible text column (limited to kMaxText)
+};
+
+// What a row save writes on a server site, where each save is guarded by
+// the row version the screen listed: the table, the key naming the stored
+// row, the values, and the grid column each value comes from.
+struct MasterWrite {
+  std::string table;
+  AppSql::ColumnValues key;  // the table's own number last
+  AppSql::ColumnValues values;
+  std::vector<int> cols;
 };
 
 // The texts of the messages: the name for reading and deleting, and the name
@@ -91,10 +103,13 @@ class MasterScreen : public QDialog {
   virtual bool Open() = 0;
   // Lists the rows of the current selection. False after the read message.
   virtual bool List() = 0;
-  // Stores a grid row that has no key yet / updates a stored row. False on
-  // failure (the base shows the message).
-  virtual bool InsertRowOf(int row) = 0;
+  // The statement that stores a grid row that has no key yet, with the
+  // row's texts as they are now (kept to store it again in a new session);
+  // updates a stored row. False on failure (the base shows the message).
+  virtual std::function<bool()> InserterOf(int row) = 0;
   virtual bool UpdateRowOf(int row, long key) = 0;
+  // The write of a stored row on a server site.
+  virtual MasterWrite WriteOf(int row, long key) const = 0;
   // Deletes the table row behind a grid row. False when the grid row must
   // stay; the screen has shown why.
   virtual bool DeleteRowOf(int row, long key) = 0;
@@ -117,18 +132,21 @@ class MasterScreen : public QDialog {
   // stored. A row without its name (column 1) is not stored: the refusal is
   // explained at the name cell, and a stored record shows its name again.
   bool SaveRow(int row);
-  // Runs a delete statement inside the transaction; shows the delete message
-  // on failure.
-  bool RunDelete(const std::function<bool()>& statement);
+  // Runs a delete statement of grid row `row` (key `key`) inside the
+  // transaction; shows the delete message on failure. On a server site a
+  // stored row is deleted guarded by its row version.
+  bool RunDelete(int row, long key, const std::function<bool()>& statement);
   // The read message, for the screens' list operations.
   void ReadFailed(const std::string& name);
 
   // Grid helpers.
   long KeyOf(int row) const;
   std::string TextOf(int col, int row) const;
-  // Fills the grid from `rows` (each row the texts of columns 1..n); with
-  // no row the grid shows `emptyRows` empty rows (with key 0 when one).
-  void Fill(const std::vector<std::vector<std::string>>& rows, int emptyRows);
+  // Fills the grid from `rows` (each row the texts of columns 1..n) and
+  // their row versions 版; with no row the grid shows `emptyRows` empty rows
+  // (with key 0 when one).
+  void Fill(const std::vector<std::vector<std::string>>& rows, int emptyRows,
+            const std::vector<int>& versions);
 
   void SetChanged() { changed_ = true; }
   const MasterNames& Names() const { return names_; }
@@ -160,6 +178,52 @@ class MasterScreen : public QDialog {
   bool RowIsBlank(int row) const;
   void RefuseNameless(int row);
   bool QueryClose();
+
+  // The session: begun at load and again after a lost connection; on a
+  // server site with the short lock wait of a master screen, ended with it.
+  bool BeginSession();
+  void EndSession();
+  bool CommitSession();
+  // Server sites: the row saves guarded by 版, each under a savepoint, so a
+  // row refused leaves the session going.
+  bool ServerInsert(int row, bool mayReconnect);
+  bool ServerUpdate(int row, long key, bool mayReconnect);
+  bool ServerDelete(int row, long key, bool mayReconnect);
+  bool ServerWrite(int row, long key, bool remove, bool mayReconnect);
+  void Savepoint();
+  void EndSavepoint(bool keep);
+  // A failed row save: the row another PC is editing, a lost connection
+  // (true when a new session is open and the save may be tried again), or
+  // the screen's failure message.
+  bool AfterFailedSave(int row, long key, const MasterWrite& w, const ErrInfo& e,
+                       const std::string& failMsg, bool mayReconnect);
+  // A row changed and committed by another PC since it was listed: asks
+  // whether to keep the typed values (true: write again over version
+  // `version`) or to take the stored ones (shown in the row).
+  bool KeepMine(int row, long key, const MasterWrite& w, const AppSql::ColumnValues& current,
+                int version);
+  void ShowStored(int row, long key);
+  std::string LabelOf(int row) const;
+  int VersionOf(long key) const;
+  // The session's saves as kept for a new session: one entry per row.
+  struct Pending {
+    long key = 0;
+    bool inserted = false;  // first stored in this session
+    bool deleted = false;
+    int base = 0;  // the row version listed before this session wrote it
+    MasterWrite write;
+    std::function<bool()> insert;
+    std::string label;
+  };
+  Pending& Journal(long key, int row);
+  // The connection to the server is gone: a new one, the session's saves
+  // written again in it; what could not be written is listed. False when
+  // no new session could be opened (the screen closes).
+  bool Reconnect();
+  void Replay(std::vector<std::string>& lost);
+  bool SessionAlive();
+  // The last failure, or a check of the connection, says it is gone.
+  bool IsLostNow();
   // Why a paste of `lines` at the cursor is refused ("" when it fits).
   QString PasteRefusal(const std::vector<QStringList>& lines) const;
   // Gives a paste of several lines new rows at the cursor.
@@ -182,6 +246,12 @@ class MasterScreen : public QDialog {
   bool confirmed_ = false;
   bool closed_ = false;
   bool transOpen_ = false;
+  bool server_ = false;
+  // Row versions as listed or as this session left them (server sites).
+  std::map<long, int> versions_;
+  std::vector<Pending> journal_;
+  // The texts of each stored record as listed or last stored.
+  std::map<long, QStringList> storedCells_;
   bool filling_ = false;
   QString refusal_;
   // The name each stored record had when listed or last stored.

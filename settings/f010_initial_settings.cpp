@@ -28,7 +28,9 @@
 #include "common/services.h"
 #include "common/sub_main.h"
 #include "common/text_trim.h"
+#include "data/app_sql_guard.h"
 #include "data/app_state.h"
+#include "data/settings_check.h"
 #include "data/start_up.h"
 #include "settings/f010_common.h"
 #include "ui_f010_initial_settings.h"
@@ -322,6 +324,7 @@ bool F010_初期設定::LoadData() {
         &s.任意帳票シート名, &s.任意セル, &s.最終セル})
     *text = TrimUnicodeSpaces(*text);
   startLoaded_ = s.記録開始日;
+  if (!AppSql::LockSyokiSettei(setteiVersion_)) setteiVersion_ = 0;
   ui_->txtKoujiName->setText(Q(s.工事名称));
   if (const QDate start = QDate::fromString(Q(startLoaded_), "yyyy/MM/dd"); start.isValid()) {
     ShowNumber(ui_->imYear, std::stoll("0" + DateEdit(startLoaded_, 1)));
@@ -391,6 +394,7 @@ bool F010_初期設定::LoadData() {
     t.cell = {TrimUnicodeSpaces(rs.Text("XL工事報告書")),
               TrimUnicodeSpaces(rs.Text("XL出面報告書")), TrimUnicodeSpaces(rs.Text("XL任意帳票"))};
     t.saved = t.cell;
+    t.version = AppSql::RowVersion(rs);
     trades_.push_back(std::move(t));
   }
 
@@ -645,6 +649,7 @@ bool F010_初期設定::Save() {
   // After a failed load nothing is written: what was not read must not be
   // overwritten.
   if (!loaded_) return true;
+  if (DataDb.IsServer()) return SaveOnServer();
   if (!SaveData()) return false;
   dataKept_ = true;
   return SaveMaster();
@@ -768,8 +773,10 @@ bool F010_初期設定::TryClose() {
   if (closing_) return false;
   settings::Guard busy(closing_);
   FinishEdits();
-  if (!Save() && Svc().MsgBox(dataKept_ ? kClosePartlySaved : kCloseUnsaved, MsgIcon::Question,
-                              MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
+  saveCancelled_ = false;
+  if (!Save() && (saveCancelled_ ||
+                  Svc().MsgBox(dataKept_ ? kClosePartlySaved : kCloseUnsaved, MsgIcon::Question,
+                               MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes))
     return false;
   QDialog::reject();
   return true;

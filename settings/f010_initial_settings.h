@@ -168,6 +168,7 @@ class F010_初期設定 : public QDialog {
     std::array<std::string, kReports> cell;
     std::array<std::string, kReports> saved;  // as loaded or last saved
     bool changed = false;
+    int version = 0;  // 版 as loaded or last saved
   };
   struct Building {
     std::string name;
@@ -202,6 +203,14 @@ class F010_初期設定 : public QDialog {
   bool SaveSyoshiki();
   bool SaveSyokushu();
   bool SaveTou();
+  // The save on a server site: one short transaction over the whole site,
+  // checked first against what another PC changed since the screen loaded.
+  bool SaveOnServer();
+  // Asks about what another PC changed meanwhile; false: keep the screen
+  // open. `theirs` is set when the other PC's values are to stay.
+  bool AskOverwrite(const std::vector<std::string>& changed, bool& theirs);
+  // The row versions as stored now (after a save).
+  void NoteVersions();
   // Ends an edit still open in a grid, so that its change counts.
   void FinishEdits();
   std::string StartDate() const;
@@ -231,6 +240,8 @@ class F010_初期設定 : public QDialog {
   bool filling_ = false;
   bool closing_ = false;
   bool dataKept_ = false;
+  bool saveCancelled_ = false;  // the clerk chose to stay in the screen
+  int setteiVersion_ = 0;       // 版 of the settings row as loaded or saved
   const QObject* statusAbout_ = nullptr;
   AppSql::SyokiSettei settei_;
   AppSql::SyokiSettei shownSettei_;  // as shown after loading or last saved

@@ -75,7 +75,11 @@ class MasterTest : public SiteTest {
   // A second connection on the master file.
   engine::Database& Other() {
     if (!other_.IsOpen()) {
+#ifdef KORVA_SITE_ON_SERVER
+      EXPECT_TRUE(OpenOther(other_));
+#else
       EXPECT_TRUE(other_.Open(MasterDbPath));
+#endif
     }
     return other_;
   }
