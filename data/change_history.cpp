@@ -267,15 +267,6 @@ std::vector<Recorded> RecordedIn(engine::Database& db) {
   return out;
 }
 
-const TableDef& HistoryDef() {
-  static const TableDef def = [] {
-    for (const TableDef& t : DataTables())
-      if (t.name == kHistoryTable) return t;
-    return TableDef{};
-  }();
-  return def;
-}
-
 bool CurrentSchema(engine::Database& db, std::string& schema) {
   engine::Value v;
   if (!db.QueryValue(v, "SELECT current_schema()")) return false;
@@ -341,6 +332,15 @@ std::string LocalNow() {
 
 }  // namespace
 
+const TableDef& HistoryTableDef() {
+  static const TableDef def = [] {
+    for (const TableDef& t : DataTables())
+      if (t.name == kHistoryTable) return t;
+    return TableDef{};
+  }();
+  return def;
+}
+
 bool IsMasterTable(const std::string& table) {
   for (const TableDef& t : MasterTables())
     if (t.name == table) return true;
@@ -385,7 +385,7 @@ bool AddHistory(engine::Database& db) {
       std::string schema;
       if (!CurrentSchema(db, schema)) return false;
       if (!db.TableExists(kHistoryTable))
-        for (const std::string& sql : PgTableDdl(schema, HistoryDef()))
+        for (const std::string& sql : PgTableDdl(schema, HistoryTableDef()))
           if (!db.Execute(sql)) return false;
       for (const Recorded& r : tables) {
         const std::string name = ServerTriggerName(r.def.name);
@@ -402,7 +402,7 @@ bool AddHistory(engine::Database& db) {
       return true;
     }
     if (!db.TableExists(kHistoryTable))
-      for (const std::string& sql : FileTableStatements(HistoryDef()))
+      for (const std::string& sql : FileTableStatements(HistoryTableDef()))
         if (!db.Execute(sql)) return false;
     for (const Recorded& r : tables) {
       for (const auto& [name, sql] : FileTriggers(r)) {
