@@ -542,7 +542,8 @@ bool MakeDemoEdits(const std::string& from, const std::string& to) {
   const char* key[] = {"棟区分", "日付", "工種CD", "職種CD"};
   struct Row {
     std::vector<Value> key;
-    std::vector<std::pair<std::string, Value>> cells;
+    std::vector<std::pair<std::string, Value>> blank;  // the new row's zeros
+    std::vector<std::pair<std::string, Value>> cells;  // typed one by one
   };
   std::map<std::string, std::vector<Row>> days;
   {
@@ -559,8 +560,11 @@ bool MakeDemoEdits(const std::string& from, const std::string& to) {
       for (int i = 0; i < rs.FieldCount(); ++i) {
         const std::string name = rs.FieldName(i);
         const bool keyColumn = std::find(std::begin(key), std::end(key), name) != std::end(key);
-        if (!keyColumn && name != kRowVersion && !rs.Field(i).IsNull())
-          r.cells.emplace_back(name, rs.Field(i));
+        const Value v = rs.Field(i);
+        if (keyColumn || name == kRowVersion || v.IsNull()) continue;
+        const bool zero = (v.kind() == Value::Kind::Long && v.AsLong() == 0) ||
+                          (v.kind() == Value::Kind::Currency && v.AsCurrency().Raw() == 0);
+        (zero ? r.blank : r.cells).emplace_back(name, v);
       }
       days[rs.Field("日付").AsText()].push_back(std::move(r));
     }
@@ -577,14 +581,21 @@ bool MakeDemoEdits(const std::string& from, const std::string& to) {
   for (const auto& [day, rows] : days) {
     if (!DataDb.BeginTrans()) return false;
     for (const Row& r : rows) {
+      // The new row: its trade, contractor and the form's zeros.
       std::vector<Value> p = r.key;
-      p.push_back(Value());
-      for (const auto& [name, v] : r.cells)
-        if (name == "業者名") p.back() = v;
-      ok = DataDb.Execute(
-          "INSERT INTO [作業日誌] ([棟区分], [日付], [工種CD], [職種CD], [業者名]) VALUES (?, ?, "
-          "?, ?, ?)",
-          p);
+      std::string columns = "[棟区分], [日付], [工種CD], [職種CD]", marks = "?, ?, ?, ?";
+      for (const auto& [name, v] : r.cells) {
+        if (name != "業者名") continue;
+        columns += ", [業者名]";
+        marks += ", ?";
+        p.push_back(v);
+      }
+      for (const auto& [name, v] : r.blank) {
+        columns += ", [" + name + "]";
+        marks += ", ?";
+        p.push_back(v);
+      }
+      ok = DataDb.Execute("INSERT INTO [作業日誌] (" + columns + ") VALUES (" + marks + ")", p);
       for (const auto& [name, v] : r.cells) {
         if (!ok) break;
         if (name == "業者名") continue;
