@@ -8,8 +8,9 @@
 // - An update writes one row per column whose value changed (old → new); a
 //   column set to the value it had writes nothing, and 版 is never recorded.
 // - An insert writes one row per non-empty column (its value as new), a
-//   delete one row per non-empty column (its value as old); the columns named
-//   in the row's key (キー) are not repeated.
+//   delete one row per non-empty column (its value as old); a number column's
+//   zero counts as empty there, and the columns named in the row's key (キー)
+//   are not repeated.
 // - Values are canonical texts: currency as its shortest exact decimal
 //   ("12.5", "0", "-0.25"), days "yyyy/mm/dd", whole numbers in digits,
 //   texts as stored (an empty text is Null), pictures "(<n> バイト)".
