@@ -80,7 +80,7 @@ bool AddPcLastDayTable() {
     ok = DataDb.QueryValue(schema, "SELECT current_schema()");
     statements = PgTableDdl(schema.AsText(), *def);
   } else {
-    statements = FileTableDdl(*def);
+    statements = FileTableStatements(*def);
   }
   for (const std::string& sql : statements)
     ok = ok && DataDb.Execute(sql);

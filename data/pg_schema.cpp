@@ -96,9 +96,11 @@ std::vector<std::string> PgTableDdl(const std::string& schema, const TableDef& t
     out.push_back(std::string(ix.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
                   QuoteName(ix.name) + " ON " + Qualified(schema, t.name) + " (" +
                   QuotedNames(ix.columns) + ")");
-  out.push_back("CREATE TRIGGER " + QuoteName(RowVersionTriggerName(t.name)) +
-                " BEFORE UPDATE ON " + Qualified(schema, t.name) +
-                " FOR EACH ROW EXECUTE FUNCTION " + Qualified(schema, kRowVersionFunction) + "()");
+  if (t.HasColumn(kRowVersion))
+    out.push_back("CREATE TRIGGER " + QuoteName(RowVersionTriggerName(t.name)) +
+                  " BEFORE UPDATE ON " + Qualified(schema, t.name) +
+                  " FOR EACH ROW EXECUTE FUNCTION " + Qualified(schema, kRowVersionFunction) +
+                  "()");
   return out;
 }
 

@@ -53,8 +53,8 @@ extern const char* const kPgRegisterSiteSql;
 // in one transaction; empty for an id below 1.
 std::vector<std::string> PgSiteDdl(int64_t siteId);
 
-// One table of a site's schema made on a site that lacks it: the table,
-// its indexes and its row-version trigger (the schema's function).
+// One table of a site's schema: the table, its indexes and, when it has
+// 版, its row-version trigger (the schema's function).
 std::vector<std::string> PgTableDdl(const std::string& schema, const TableDef& table);
 
 // After rows were copied in with their IDs (and rid values): each identity

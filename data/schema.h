@@ -23,6 +23,9 @@ const std::array<std::string, 40>& FloorColumnNames();  // "F", "FFG", "FG", …
 // on every update of the row (by a trigger, so no code path can skip it). A
 // statement that sets it itself is not moved again.
 inline constexpr const char* kRowVersion = "版";
+// The change history of a site (data/change_history.h): one row per changed
+// column, written by triggers. It has no 版.
+inline constexpr const char* kHistoryTable = "変更履歴";
 
 enum class ColumnType {
   Text,        // size 0: unbounded
@@ -59,7 +62,7 @@ struct IndexDef {
 
 struct TableDef {
   std::string name;
-  std::vector<ColumnDef> columns;       // in the table's order, 版 last
+  std::vector<ColumnDef> columns;       // in the table's order, 版 last (not in 変更履歴)
   std::vector<std::string> primaryKey;  // empty: the table has no key
   std::vector<IndexDef> indexes;
 
@@ -80,9 +83,9 @@ std::string QuotedNames(const std::vector<std::string>& names);
 // The data file's table of each PC's last recorded day (PC名, 最終記録日).
 inline constexpr const char* kPcLastDayTable = "端末記録日";
 
-// The embedded file's statements that make one table: the table, its
-// indexes and its row-version trigger.
-std::vector<std::string> FileTableDdl(const TableDef& table);
+// The embedded file's statements of one table: the table, its indexes and
+// its row-version trigger (when it has 版).
+std::vector<std::string> FileTableStatements(const TableDef& table);
 
 // Creates every table and index of the data database in an open, empty file.
 [[nodiscard]] bool CreateDataSchema(engine::Database& db);

@@ -176,7 +176,7 @@ TEST_F(PgSchema, EveryTableKeyTypeAndIndexOfBothFiles) {
                         "event_object_schema=$1 AND event_object_table=$2 AND trigger_name=$3 "
                         "AND event_manipulation='UPDATE' AND action_timing='BEFORE'",
                         {schema, t.name, RowVersionTriggerName(t.name)}),
-              "1");
+              t.HasColumn(kRowVersion) ? "1" : "0");  // the change history has no 版
   }
   // The catalogue survived the hostile name.
   EXPECT_EQ(conn->One("SELECT count(*) FROM korva.sites"), "1");
