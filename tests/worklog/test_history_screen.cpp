@@ -1,0 +1,161 @@
+// The history screen B100_変更履歴: opened from the work log's toolbar and
+// from a trade's right-click menu, the shown day's changes newest first,
+// one trade's when opened from its row, and "この値に戻す".
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include "app/widgets/tool_bar.h"
+#include "common/sub_main.h"
+#include "history_fixture.h"
+#include "worklog/b100_history.h"
+
+namespace korva::test {
+namespace {
+
+constexpr const char* kDay = "2024/06/05";
+constexpr const char* kOther = "2024/06/04";
+
+void RunEvents() {
+  for (int i = 0; i < 3; ++i)
+    QCoreApplication::processEvents();
+}
+
+std::vector<std::string> Column(Grid& sp, int col) {
+  std::vector<std::string> out;
+  for (int r = 1; r <= sp.MaxRows(); ++r)
+    out.push_back(sp.GetText(col, r).toStdString());
+  return out;
+}
+
+class HistoryScreenTest : public HistoryTest {
+ protected:
+  void SetUp() override {
+    HistoryTest::SetUp();
+    if (HasFatalFailure()) return;
+    // Two trades of the day changed from two PCs, and what must stay out
+    // of the day's list: another day, another building, the instruction
+    // sheet.
+    Record({"2024/06/05 17:02:10", "PC-所長", 0, kDay, 4, 11, "人工1", "12", "10"});
+    Record({"2024/06/05 17:05:00", "PC-事務", 0, kDay, 4, 10, "業者名", "山田工業", "東和型枠"});
+    Record({"2024/06/06 08:30:00", "PC-所長", 0, kDay, 4, 11, "内容1", "", "型枠建込み"});
+    Record({"2024/06/06 09:00:00", "PC-所長", 0, kOther, 4, 11, "人工1", "3", "4"});
+    Record({"2024/06/06 09:10:00", "PC-所長", 1, kDay, 4, 11, "人工1", "5", "6"});
+    Record({"2024/06/06 09:20:00", "PC-所長", 0, kDay, 4, 11, "業者名", "a", "b", "変更",
+            "作業指示書"});
+  }
+};
+
+TEST_F(HistoryScreenTest, TheDaysChangesNewestFirstAndOneTradesFromItsRow) {
+  const std::string tekkin = AppSql::SelSyokushuName(4, 11);
+  const std::string katawaku = AppSql::SelSyokushuName(4, 10);
+  ASSERT_FALSE(tekkin.empty());
+  {
+    B100_変更履歴 all(nullptr, 0, kDay, 0, 0, "");
+    ASSERT_TRUE(all.Load());
+    Grid& sp = *all.spRireki();
+    EXPECT_EQ(Column(sp, B100_変更履歴::kJikoku),
+              (std::vector<std::string>{"2024/06/06 08:30:00", "2024/06/05 17:05:00",
+                                        "2024/06/05 17:02:10"}));
+    EXPECT_EQ(Column(sp, B100_変更履歴::kPc),
+              (std::vector<std::string>{"PC-所長", "PC-事務", "PC-所長"}));
+    EXPECT_EQ(Column(sp, B100_変更履歴::kSyokushu),
+              (std::vector<std::string>{tekkin, katawaku, tekkin}));
+    // The clerk's captions; an empty value shows as such.
+    EXPECT_EQ(Column(sp, B100_変更履歴::kKoumoku),
+              (std::vector<std::string>{"作業内容１", "業者名", "人工数１"}));
+    EXPECT_EQ(Column(sp, B100_変更履歴::kMae),
+              (std::vector<std::string>{"（空白）", "山田工業", "12"}));
+    EXPECT_EQ(Column(sp, B100_変更履歴::kAto),
+              (std::vector<std::string>{"型枠建込み", "東和型枠", "10"}));
+    EXPECT_EQ(all.lblSyokushuName()->text(), "全職種");
+    EXPECT_EQ(all.lblDayText()->text().toStdString(), DayLabel(kDay));
+    EXPECT_TRUE(all.lblMessage()->text().isEmpty());
+  }
+  B100_変更履歴 one(nullptr, 0, kDay, 4, 11, tekkin);
+  ASSERT_TRUE(one.Load());
+  EXPECT_EQ(Column(*one.spRireki(), B100_変更履歴::kKoumoku),
+            (std::vector<std::string>{"作業内容１", "人工数１"}));
+  EXPECT_EQ(one.lblSyokushuName()->text().toStdString(), tekkin);
+  // Another building's day has its own changes.
+  B100_変更履歴 building(nullptr, 1, kDay, 0, 0, "");
+  ASSERT_TRUE(building.Load());
+  EXPECT_EQ(Column(*building.spRireki(), B100_変更履歴::kMae), std::vector<std::string>{"5"});
+  EXPECT_TRUE(svc.Texts().empty());
+}
+
+TEST_F(HistoryScreenTest, ADayWithoutChangesSaysSoAndRestoresNothing) {
+  B100_変更履歴 dialog(nullptr, 0, "2024/06/01", 0, 0, "");
+  ASSERT_TRUE(dialog.Load());
+  EXPECT_EQ(dialog.spRireki()->MaxRows(), 0);
+  EXPECT_EQ(dialog.lblMessage()->text(), "この日の変更はありません.");
+  EXPECT_FALSE(dialog.cmdRestore()->isEnabled());
+  EXPECT_FALSE(dialog.Restore());
+  EXPECT_TRUE(svc.Texts().empty());
+}
+
+TEST_F(HistoryScreenTest, OpensFromTheToolbarAndFromATradesRightClickMenu) {
+  Put(kDay, 4, 11, "10");
+  B010_作業日誌& w = Open(kDay);
+  QString trade;
+  int rows = -1;
+  auto look = [&](B100_変更履歴& d) {
+    trade = d.lblSyokushuName()->text();
+    rows = d.spRireki()->MaxRows();
+  };
+  OnDialog<B100_変更履歴>(look);
+  w.Toolbar1()->Click(15);
+  RunEvents();
+  EXPECT_EQ(trade, "全職種");
+  EXPECT_EQ(rows, 3);
+
+  // The right-click on the trade's name offers "履歴" for that trade.
+  auto* view = w.SpWork()->findChild<QTableView*>();
+  ASSERT_NE(view, nullptr);
+  const QModelIndex cell = view->model()->index(11 - 1, 2 - 1);
+  QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(cell).center());
+  RunEvents();
+  EXPECT_TRUE(w.Popup()->isVisible());
+  w.Popup()->hide();
+  EXPECT_EQ(w.MenuAction("mnuHistory")->text(), "履歴(&H)");
+  OnDialog<B100_変更履歴>(look);
+  w.MenuAction("mnuHistory")->trigger();
+  RunEvents();
+  EXPECT_EQ(trade.toStdString(), AppSql::SelSyokushuName(4, 11));
+  EXPECT_EQ(rows, 2);
+  EXPECT_TRUE(svc.Texts().empty());
+}
+
+TEST_F(HistoryScreenTest, KeyboardAndButtons) {
+  B100_変更履歴 dialog(nullptr, 0, kDay, 0, 0, "");
+  ASSERT_TRUE(dialog.Load());
+  dialog.show();
+  RunEvents();
+  EXPECT_TRUE(dialog.cmdClose()->isDefault());
+  EXPECT_EQ(dialog.cmdRestore()->text(), "この値に戻す");
+  EXPECT_EQ(dialog.spRireki()->ActiveRow(), 1);
+  // The arrows move in the list.
+  QTest::keyClick(dialog.spRireki()->focusProxy(), Qt::Key_Down);
+  RunEvents();
+  EXPECT_EQ(dialog.spRireki()->ActiveRow(), 2);
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  RunEvents();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_FALSE(dialog.Restored());
+}
+
+TEST_F(HistoryScreenTest, AddedAndDeletedRowsAreNotWrittenBack) {
+  ASSERT_TRUE(DataDb.Execute("DELETE FROM [変更履歴]"));
+  Record({"2024/06/05 18:00:00", "PC-所長", 0, kDay, 4, 11, "", "", "", "削除"});
+  B100_変更履歴 dialog(nullptr, 0, kDay, 0, 0, "");
+  ASSERT_TRUE(dialog.Load());
+  EXPECT_EQ(dialog.spRireki()->GetText(B100_変更履歴::kKoumoku, 1), "行（削除）");
+  EXPECT_EQ(dialog.lblMessage()->text(), "行の追加と削除は、この画面では戻せません.");
+  EXPECT_FALSE(dialog.Restore());
+  EXPECT_EQ(svc.Texts(), std::vector<std::string>{"行の追加と削除は、この画面では戻せません."});
+}
+
+}  // namespace
+}  // namespace korva::test
