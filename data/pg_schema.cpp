@@ -90,6 +90,7 @@ std::vector<std::string> PgSiteDdl(int64_t siteId) {
       out.push_back(std::string(ix.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
                     QuoteName(ix.name) + " ON " + Qualified(schema, t.name) + " (" +
                     QuotedNames(ix.columns) + ")");
+    if (!t.HasColumn(kRowVersion)) continue;
     out.push_back("CREATE TRIGGER " + QuoteName(RowVersionTriggerName(t.name)) +
                   " BEFORE UPDATE ON " + Qualified(schema, t.name) +
                   " FOR EACH ROW EXECUTE FUNCTION " + bump + "()");

@@ -131,6 +131,29 @@ TableDef IdTable(const std::string& table, const std::string& text) {
   return Table(table, {{"ID", T::AutoNumber}, {text, T::Text}}, {"ID"});
 }
 
+// The change history: written by triggers only (data/change_history.h), so it
+// carries no row version of its own.
+TableDef HistoryTable() {
+  return TableDef{
+      kHistoryTable,
+      {{"ID", T::AutoNumber},
+       {"日時", T::Text},
+       {"PC", T::Text},
+       {"ユーザー", T::Text},
+       {"テーブル", T::Text},
+       {"棟区分", T::Long},
+       {"日付", T::Date},
+       {"工種CD", T::Long},
+       {"職種CD", T::Long},
+       {"キー", T::Text},
+       {"列", T::Text},
+       {"旧値", T::Text},
+       {"新値", T::Text},
+       {"操作", T::Text}},
+      {"ID"},
+      {{"変更履歴_日付", {"日付", "棟区分"}, false}, {"変更履歴_日時", {"日時"}, false}}};
+}
+
 std::vector<TableDef> MakeDataTables() {
   const std::vector<std::string> key4 = {"棟区分", "日付", "工種CD", "職種CD"};
   const std::vector<std::string> key3 = {"棟区分", "工種CD", "職種CD"};
@@ -171,6 +194,7 @@ std::vector<TableDef> MakeDataTables() {
             {{"作業指示書_行", {"棟区分", "工種CD", "職種CD", "行番"}, false}}),
       Table("作業指示書表紙", 作業指示書表紙Columns(), {"棟区分"}),
       Table("積算数量", 積算数量Columns(), {}, {{"積算数量_行", key3, true}}),
+      HistoryTable(),
   };
 }
 
@@ -218,7 +242,7 @@ std::vector<std::string> SqliteStatements(const TableDef& t) {
     out.push_back(std::string(ix.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
                   QuoteName(ix.name) + " ON " + QuoteName(t.name) + " (" + QuotedNames(ix.columns) +
                   ")");
-  out.push_back(RowVersionTriggerSql(t.name));
+  if (t.HasColumn(kRowVersion)) out.push_back(RowVersionTriggerSql(t.name));
   return out;
 }
 
@@ -399,7 +423,7 @@ bool NeedsRowVersion(engine::Database& db) {
   // reference) is never written, so it needs no row version.
   if (db.Handle() == nullptr || sqlite3_db_readonly(db.Handle(), "main") != 0) return false;
   for (const TableDef& t : SiteTables()) {
-    if (!db.TableExists(t.name)) continue;
+    if (!t.HasColumn(kRowVersion) || !db.TableExists(t.name)) continue;
     const bool column = HasColumn(db, t.name, kRowVersion);
     bool trigger = false;
     if (!HasTrigger(db, t.name, trigger)) return false;
@@ -413,7 +437,7 @@ bool AddRowVersion(engine::Database& db) {
   bool ok = true;
   for (const TableDef& t : SiteTables()) {
     if (!ok) break;
-    if (!db.TableExists(t.name)) continue;
+    if (!t.HasColumn(kRowVersion) || !db.TableExists(t.name)) continue;
     const bool column = HasColumn(db, t.name, kRowVersion);
     bool trigger = false;
     ok = HasTrigger(db, t.name, trigger);

@@ -23,6 +23,9 @@ const std::array<std::string, 40>& FloorColumnNames();  // "F", "FFG", "FG", …
 // on every update of the row (by a trigger, so no code path can skip it). A
 // statement that sets it itself is not moved again.
 inline constexpr const char* kRowVersion = "版";
+// The change history of a site (data/change_history.h): one row per changed
+// column, written by triggers. It has no 版.
+inline constexpr const char* kHistoryTable = "変更履歴";
 
 enum class ColumnType {
   Text,        // size 0: unbounded
@@ -59,7 +62,7 @@ struct IndexDef {
 
 struct TableDef {
   std::string name;
-  std::vector<ColumnDef> columns;       // in the table's order, 版 last
+  std::vector<ColumnDef> columns;       // in the table's order, 版 last (not in 変更履歴)
   std::vector<std::string> primaryKey;  // empty: the table has no key
   std::vector<IndexDef> indexes;
 
