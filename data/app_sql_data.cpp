@@ -369,10 +369,9 @@ std::string Numbered(const char* family, int n) {
   return family + std::to_string(n);
 }
 
-// The cover's columns and values. byRow: the eight (six) columns of each
-// delivery (event) row together, as the update lists them; otherwise family
-// by family, as the insert lists them.
-Fields HyoushiFields(const HyoushiRow& r, bool byRow) {
+}  // namespace
+
+Fields detail::HyoushiFields(const HyoushiRow& r, bool byRow) {
   Fields f;
   for (int i = 0; i < HyoushiRow::kHeaders; ++i)
     f.emplace_back(HyoushiRow::HeaderColumns()[i], Value(r.header[i]));
@@ -413,8 +412,6 @@ Fields HyoushiFields(const HyoushiRow& r, bool byRow) {
   }
   return f;
 }
-
-}  // namespace
 
 bool UpdHyoushi(const HyoushiRow& row) {
   Params p;

@@ -31,6 +31,17 @@ std::string InsertSql(const std::string& table, const Fields& fields, Params& pa
 // "[a]=?, [b]=?", the values appended to params.
 std::string SetList(const Fields& fields, Params& params);
 
+// The columns one mode of UpdNisshi writes, with the row's values (天候,
+// 最高気温, 最低気温 in every mode).
+Fields NisshiModeFields(NisshiMode mode, const NisshiRow& r);
+// The cover's columns and values. byRow: the eight (six) columns of each
+// delivery (event) row together, as the update lists them; otherwise family
+// by family, as the insert lists them.
+Fields HyoushiFields(const HyoushiRow& r, bool byRow);
+// The settings row's columns and values as its reader names them (the day
+// as its text).
+Fields RowFields(const SyokiSettei& s);
+
 // "NOT ((工種CD=? AND 職種CD=?) OR …) AND " for the listed trades; nothing
 // when the condition is empty.
 std::string NotInFormat(Params& params, const SyoshikiJoken& joken);

@@ -114,7 +114,7 @@ bool InsNisshi(const NisshiRow& r) {
   return Runner("InsNisshi", DataDb, sql, p);
 }
 
-bool UpdNisshi(NisshiMode mode, const NisshiRow& r) {
+Fields detail::NisshiModeFields(NisshiMode mode, const NisshiRow& r) {
   Fields f;
   switch (mode) {
     case NisshiMode::Daily:
@@ -133,8 +133,12 @@ bool UpdNisshi(NisshiMode mode, const NisshiRow& r) {
       break;
   }
   Append(f, DayWeather(r));
+  return f;
+}
+
+bool UpdNisshi(NisshiMode mode, const NisshiRow& r) {
   Params p;
-  std::string sql = "UPDATE [作業日誌] SET " + SetList(f, p) +
+  std::string sql = "UPDATE [作業日誌] SET " + SetList(NisshiModeFields(mode, r), p) +
                     " WHERE [棟区分]=? AND [日付]=? AND [工種CD]=? AND [職種CD]=?";
   p.insert(p.end(), {BuildingText(r.棟区分), D(r.日付), r.工種CD, r.職種CD});
   return Runner("UpdNisshi", DataDb, sql, p);

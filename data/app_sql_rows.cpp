@@ -153,6 +153,14 @@ Row RowReader<Row>::Read() const {
   return row;
 }
 
+detail::Fields detail::RowFields(const SyokiSettei& s) {
+  Fields f;
+  SyokiSettei copy = s;
+  Visit(copy,
+        [&f](const std::string& name, const auto& member) { f.emplace_back(name, Value(member)); });
+  return f;
+}
+
 template class RowReader<NisshiRow>;
 template class RowReader<SijiRow>;
 template class RowReader<HyoushiRow>;
