@@ -10,6 +10,7 @@
 #include "common/services.h"
 #include "common/sub_main.h"
 #include "data/app_sql.h"
+#include "data/app_sql_guard.h"
 #include "ui_b100_history.h"
 #include "worklog/daily_common.h"
 #include "worklog/worklog_common.h"
@@ -206,7 +207,33 @@ bool B100_変更履歴::Restore() {
 }
 
 bool B100_変更履歴::WriteBack(const AppSql::RirekiRow& r) {
-  (void)r;
+  // The guard is the value the change left: the cell must still hold it.
+  AppSql::CellChange change;
+  change.column = r.列;
+  std::string why;
+  if (!AppSql::NisshiCellValue(r.列, r.新値, change.seen, why) ||
+      !AppSql::NisshiCellValue(r.列, r.旧値, change.typed, why)) {
+    worklog::ShowError(why);
+    return false;
+  }
+  std::vector<AppSql::CellConflict> conflicts;
+  const AppSql::NisshiKey key{r.棟区分, r.日付, r.工種CD, r.職種CD};
+  switch (AppSql::SaveNisshiCells(key, {change}, conflicts)) {
+    case AppSql::SaveResult::Saved:
+      return true;
+    case AppSql::SaveResult::Conflict: {
+      const std::string what = TradeName(r.工種CD, r.職種CD) + "の" + Caption(r.列);
+      const std::string text =
+          conflicts.empty() ? what + "の行は、ほかのPCで削除されています.\r\n値は戻していません."
+                            : what + "は、この履歴のあとで変更されています.\r\n現在の値: 「" +
+                                  Shown(conflicts.front().current.AsText()).toStdString() +
+                                  "」\r\n値は戻していません.";
+      ShowMsg(text, MsgIcon::Warning);
+      return false;
+    }
+    case AppSql::SaveResult::Failed:
+      break;
+  }
   worklog::TableError("作業日誌", worklog::kUpdateFailed);
   return false;
 }

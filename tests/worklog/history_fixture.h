@@ -25,32 +25,28 @@ struct Change {
   const char* テーブル = "作業日誌";
 };
 
+// Writes a change straight into the history.
+inline void RecordChange(const Change& c) {
+  const std::string key = std::string("棟") + std::to_string(c.棟区分) + " " + c.日付 + " " +
+                          std::to_string(c.工種CD) + ":" + std::to_string(c.職種CD);
+  ASSERT_TRUE(DataDb.Execute(
+      "INSERT INTO [変更履歴] ([日時], [PC], [ユーザー], [テーブル], [棟区分], [日付], [工種CD], "
+      "[職種CD], [キー], [列], [旧値], [新値], [操作]) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+      "?, ?)",
+      {c.日時, c.PC, "genba", c.テーブル, c.棟区分, engine::Value::DateText(c.日付), c.工種CD,
+       c.職種CD, key, c.列, c.旧値, c.新値, c.操作}));
+}
+
 class HistoryTest : public WorkLogTest {
  protected:
   void SetUp() override {
     WorkLogTest::SetUp();
     if (HasFatalFailure()) return;
-    if (!DataDb.TableExists("変更履歴")) {
-      ASSERT_TRUE(DataDb.Execute(
-          "CREATE TABLE [変更履歴] ([ID] INTEGER PRIMARY KEY AUTOINCREMENT, [日時] TEXT, [PC] "
-          "TEXT, [ユーザー] TEXT, [テーブル] TEXT, [棟区分] LONG, [日付] DATE, [工種CD] LONG, "
-          "[職種CD] LONG, [キー] TEXT, [列] TEXT, [旧値] TEXT, [新値] TEXT, [操作] TEXT)"));
-    }
     // Only the changes each test writes.
     ASSERT_TRUE(DataDb.Execute("DELETE FROM [変更履歴]"));
   }
 
-  // Writes a change straight into the history.
-  static void Record(const Change& c) {
-    const std::string key = std::string("棟") + std::to_string(c.棟区分) + " " + c.日付 + " " +
-                            std::to_string(c.工種CD) + ":" + std::to_string(c.職種CD);
-    ASSERT_TRUE(DataDb.Execute(
-        "INSERT INTO [変更履歴] ([日時], [PC], [ユーザー], [テーブル], [棟区分], [日付], [工種CD], "
-        "[職種CD], [キー], [列], [旧値], [新値], [操作]) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-        "?, ?)",
-        {c.日時, c.PC, "genba", c.テーブル, c.棟区分, engine::Value::DateText(c.日付), c.工種CD,
-         c.職種CD, key, c.列, c.旧値, c.新値, c.操作}));
-  }
+  static void Record(const Change& c) { RecordChange(c); }
 
   // The newest change of the history.
   static AppSql::RirekiRow Newest() {

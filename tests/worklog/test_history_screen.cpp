@@ -146,6 +146,63 @@ TEST_F(HistoryScreenTest, KeyboardAndButtons) {
   EXPECT_FALSE(dialog.Restored());
 }
 
+// The stored text of a log cell of the day.
+std::string Stored(int 棟区分, const std::string& day, int kou, int syoku, const char* column) {
+  engine::Value v;
+  EXPECT_TRUE(
+      DataDb.QueryValue(v,
+                        std::string("SELECT [") + column +
+                            "] FROM [作業日誌] WHERE [棟区分]=? AND [日付]=? AND "
+                            "[工種CD]=? AND [職種CD]=?",
+                        {std::to_string(棟区分), engine::Value::DateText(day), kou, syoku}));
+  return v.AsText();
+}
+
+TEST_F(HistoryScreenTest, ThisValueBackWritesTheValueBeforeAndTheWorkLogShowsIt) {
+  Put(kDay, 4, 10, "1.0", "東和型枠");
+  B010_作業日誌& w = Open(kDay);
+  ASSERT_EQ(Cell(5, 10), "東和型枠");
+  // The contractor went from 山田工業 to 東和型枠: back to 山田工業.
+  OnDialog<B100_変更履歴>([&](B100_変更履歴& d) {
+    ASSERT_EQ(d.spRireki()->MaxRows(), 1);
+    svc.QueueAnswer(MsgAnswer::Yes);
+    EXPECT_TRUE(d.Restore());
+    EXPECT_TRUE(d.Restored());
+    d.reject();
+  });
+  emit w.SpWork()->RightClick(2, 10);
+  w.Popup()->hide();
+  w.MenuAction("mnuHistory")->trigger();
+  RunEvents();
+  ASSERT_EQ(svc.Messages().size(), 1u);
+  EXPECT_EQ(svc.Messages()[0].text,
+            AppSql::SelSyokushuName(4, 10) + "の業者名を「山田工業」に戻します。よろしいですか？");
+  EXPECT_EQ(svc.Messages()[0].defaultAnswer, MsgAnswer::No);
+  EXPECT_EQ(Stored(0, kDay, 4, 10, "業者名"), "山田工業");
+  // The work log read the day again when the screen closed.
+  EXPECT_EQ(Cell(5, 10), "山田工業");
+}
+
+TEST_F(HistoryScreenTest, AValueChangedMeanwhileIsNotWrittenBack) {
+  Put(kDay, 4, 10, "1.0", "鈴木工務店");  // another PC changed the contractor since
+  B100_変更履歴 dialog(nullptr, 0, kDay, 4, 10, "");
+  ASSERT_TRUE(dialog.Load());
+  svc.QueueAnswer(MsgAnswer::Yes);
+  EXPECT_FALSE(dialog.Restore());
+  EXPECT_FALSE(dialog.Restored());
+  ASSERT_EQ(svc.Messages().size(), 2u);
+  EXPECT_EQ(svc.Messages()[1].icon, MsgIcon::Warning);
+  EXPECT_EQ(svc.Messages()[1].text, AppSql::SelSyokushuName(4, 10) +
+                                        "の業者名は、この履歴のあとで変更されています.\r\n"
+                                        "現在の値: 「鈴木工務店」\r\n値は戻していません.");
+  EXPECT_EQ(Stored(0, kDay, 4, 10, "業者名"), "鈴木工務店");
+  // Answered No, nothing is tried.
+  svc.ClearMessages();
+  svc.QueueAnswer(MsgAnswer::No);
+  EXPECT_FALSE(dialog.Restore());
+  EXPECT_EQ(svc.Messages().size(), 1u);
+}
+
 TEST_F(HistoryScreenTest, AddedAndDeletedRowsAreNotWrittenBack) {
   ASSERT_TRUE(DataDb.Execute("DELETE FROM [変更履歴]"));
   Record({"2024/06/05 18:00:00", "PC-所長", 0, kDay, 4, 11, "", "", "", "削除"});
