@@ -3,6 +3,7 @@
 #include "common/services.h"
 #include "data/app_sql.h"
 #include "data/app_sql_detail.h"
+#include "data/change_history.h"
 #include "data/engine/errinfo.h"
 #include "data/schema.h"
 #include "data/server_site_create.h"
@@ -53,6 +54,9 @@ bool OpenSiteFile(engine::Database& db, const std::string& path,
     if (!ok && Err().number == 0)
       SetErr(3078, std::string("テーブルがありません: ") + t + " (" + path + ")", "AppSql.OpenDB");
   }
+  // This PC and user go into the history rows of this connection's changes;
+  // without them the rows are still written, with the PC empty.
+  if (ok) (void)TellHistory(db);
   if (ok) return true;
   db.Close();
   ShowMsg(engine::IsLockError(Err()) ? busyMsg : failMsg, MsgIcon::Error);

@@ -85,16 +85,22 @@ std::vector<std::string> PgSiteDdl(int64_t siteId) {
           ", STYPE = anyelement)",
   };
   for (const TableDef& t : SiteTables()) {
-    out.push_back(CreateTable(schema, t));
-    for (const IndexDef& ix : t.indexes)
-      out.push_back(std::string(ix.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
-                    QuoteName(ix.name) + " ON " + Qualified(schema, t.name) + " (" +
-                    QuotedNames(ix.columns) + ")");
+    for (std::string& sql : PgTableDdl(schema, t))
+      out.push_back(std::move(sql));
     if (!t.HasColumn(kRowVersion)) continue;
     out.push_back("CREATE TRIGGER " + QuoteName(RowVersionTriggerName(t.name)) +
                   " BEFORE UPDATE ON " + Qualified(schema, t.name) +
                   " FOR EACH ROW EXECUTE FUNCTION " + bump + "()");
   }
+  return out;
+}
+
+std::vector<std::string> PgTableDdl(const std::string& schema, const TableDef& t) {
+  std::vector<std::string> out = {CreateTable(schema, t)};
+  for (const IndexDef& ix : t.indexes)
+    out.push_back(std::string(ix.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+                  QuoteName(ix.name) + " ON " + Qualified(schema, t.name) + " (" +
+                  QuotedNames(ix.columns) + ")");
   return out;
 }
 

@@ -53,6 +53,9 @@ extern const char* const kPgRegisterSiteSql;
 // in one transaction; empty for an id below 1.
 std::vector<std::string> PgSiteDdl(int64_t siteId);
 
+// One table of a site's schema and its indexes (no trigger).
+std::vector<std::string> PgTableDdl(const std::string& schema, const TableDef& table);
+
 // After rows were copied in with their IDs (and rid values): each identity
 // of the site's tables is moved past the greatest value held, so the next
 // insert gets a new number. One statement per identity column.

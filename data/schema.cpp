@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/change_history.h"
 #include "data/engine/names.h"
 #include "data/master_seed.h"
 
@@ -228,7 +229,9 @@ std::string SqliteType(const ColumnDef& c, bool key) {
   return t;
 }
 
-std::vector<std::string> SqliteStatements(const TableDef& t) {
+}  // namespace
+
+std::vector<std::string> FileTableStatements(const TableDef& t) {
   const bool singleKey = t.primaryKey.size() == 1;
   std::string sql = "CREATE TABLE " + QuoteName(t.name) + " (";
   for (size_t i = 0; i < t.columns.size(); ++i) {
@@ -246,12 +249,14 @@ std::vector<std::string> SqliteStatements(const TableDef& t) {
   return out;
 }
 
+namespace {
+
 // Runs the statements in one transaction so a failed build leaves no
 // half-made file content behind.
 bool Build(engine::Database& db, const std::vector<TableDef>& tables) {
   if (!db.BeginTrans()) return false;
   for (const TableDef& t : tables) {
-    for (const std::string& sql : SqliteStatements(t)) {
+    for (const std::string& sql : FileTableStatements(t)) {
       if (!db.Execute(sql)) {
         (void)db.Rollback();
         return false;
@@ -394,13 +399,13 @@ bool CreateBlankDataDb(const std::string& path) {
            db.Execute(
                "INSERT INTO [初期設定] ([ID], [棟別指示], [地下], [地上]) "
                "VALUES (0, 0, 0, 0)") &&
-           db.Execute("INSERT INTO [管理情報] ([ID]) VALUES (0)");
+           db.Execute("INSERT INTO [管理情報] ([ID]) VALUES (0)") && AddHistory(db);
   });
 }
 
 bool CreateBlankMasterDb(const std::string& path, bool legacyTrades) {
   return MakeFile(path, [legacyTrades](engine::Database& db) {
-    return CreateMasterSchema(db, legacyTrades) && SeedMaster(db, legacyTrades);
+    return CreateMasterSchema(db, legacyTrades) && SeedMaster(db, legacyTrades) && AddHistory(db);
   });
 }
 

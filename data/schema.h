@@ -80,6 +80,10 @@ std::vector<TableDef> SiteTables();
 // Names as quoted identifiers, separated by ", ".
 std::string QuotedNames(const std::vector<std::string>& names);
 
+// The embedded file's statements of one table: the table, its indexes and
+// its row-version trigger.
+std::vector<std::string> FileTableStatements(const TableDef& table);
+
 // Creates every table and index of the data database in an open, empty file.
 [[nodiscard]] bool CreateDataSchema(engine::Database& db);
 // Creates the master tables; `legacyTrades` leaves 職種 with its first three

@@ -1,5 +1,6 @@
 #include "data/server_site_create.h"
 
+#include "data/change_history.h"
 #include "data/engine/errinfo.h"
 #include "data/master_seed.h"
 #include "data/pc_identity.h"
@@ -78,7 +79,7 @@ bool CreateServerSite(const ServerSite& site) {
        siteDb.Execute(
            "INSERT INTO [初期設定] ([ID], [棟別指示], [地下], [地上]) VALUES (0, 0, 0, 0)") &&
        siteDb.Execute("INSERT INTO [管理情報] ([ID]) VALUES (0)") && SeedMaster(siteDb, false) &&
-       RunAll(siteDb, PgIdentityResetSql(id.AsLong()));
+       RunAll(siteDb, PgIdentityResetSql(id.AsLong())) && AddHistory(siteDb);
   siteDb.Close();
   if (!ok) DropSite(db, id.AsLong());
   return ok;

@@ -7,6 +7,8 @@
 #include "common/services.h"
 #include "common/sub_main.h"
 #include "data/app_sql.h"
+#include "data/app_state.h"
+#include "data/change_history.h"
 #include "data/server_site.h"
 #include "data/site_backup.h"
 #include "data/syokushu_upgrade.h"
@@ -83,10 +85,15 @@ void UpgradeSite(bool trades) {
   if (DbWorkspace.InTransaction()) return;
   const bool syokushu = trades && GetSyokushuFieldCount() == 3;
   const bool version = NeedsRowVersionUpgrade();
-  if (!syokushu && !version) return;
-  (void)BackupCurrentSite("upgrade");  // a copy of the site before its tables change
+  const bool history = NeedsHistoryUpgrade();
+  if (!syokushu && !version && !history) return;
+  // A copy of the site before its tables change; a server site's schema
+  // changes in one transaction of its own.
+  if (!DataDb.IsServer()) (void)BackupCurrentSite("upgrade");
   if (version) (void)UpgradeRowVersion();
   if (syokushu) UpgradeSyokushu();
+  // After the trades' new columns, so that their changes are recorded too.
+  if (history || syokushu) (void)UpgradeHistory();
 }
 
 }  // namespace
