@@ -183,7 +183,10 @@ std::string Guard(const ColumnDef& c, const Value& seen, Params& p) {
 
 bool IsDuplicate(const ErrInfo& e) {
   // The file engine's unique and primary-key violations, the server's 23505.
-  return e.number == 2067 || e.number == 1555 || engine::SqlState(e) == "23505";
+  // The number is kept when a procedure records the engine's failure as its own.
+  ErrInfo engineErr = e;
+  engineErr.source = engine::kEngineSource;
+  return e.number == 2067 || e.number == 1555 || engine::SqlState(engineErr) == "23505";
 }
 
 // A statement of this file: the failure recorded as the procedure's.
