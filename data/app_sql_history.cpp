@@ -1,6 +1,8 @@
 // AppSql on the change history 変更履歴.
 #include "data/app_sql_history.h"
 
+#include <algorithm>
+
 #include "data/app_sql_detail.h"
 
 namespace korva::AppSql {
@@ -15,12 +17,13 @@ constexpr const char* kColumns =
 // Newest first; two changes of one second keep the order they were made in.
 constexpr const char* kNewestFirst = " ORDER BY [日時] DESC, [ID] DESC";
 
-bool Read(const char* proc, std::vector<RirekiRow>& out, const std::string& sql, const Params& p) {
-  out.clear();
+// Appends the rows of `sql` on `db` to `out`.
+bool Read(const char* proc, std::vector<RirekiRow>& out, const std::string& sql, const Params& p,
+          engine::Database& db = DataDb) {
   engine::RecordsetOptions options;
   options.kinds["日付"] = Value::Kind::Date;
   Recordset rs;
-  if (!Reader(proc, DataDb, rs, sql, p, options)) return false;
+  if (!Reader(proc, db, rs, sql, p, options)) return false;
   for (; !rs.Eof(); rs.MoveNext()) {
     RirekiRow r;
     r.ID = static_cast<long>(rs.Long("ID"));
@@ -57,6 +60,7 @@ bool SelRireki(std::vector<RirekiRow>& out, int 棟区分, const std::string& da
   Params p{Value(std::string("作業日誌")), Value(棟区分), D(day)};
   TradeCondition(sql, p, 工種CD, 職種CD);
   sql += kNewestFirst;
+  out.clear();
   return Read("SelRireki", out, sql, p);
 }
 
@@ -78,7 +82,16 @@ bool SelRirekiTerm(std::vector<RirekiRow>& out, const RirekiFilter& f) {
   }
   TradeCondition(sql, p, f.工種CD, f.職種CD);
   sql += kNewestFirst;
-  return Read("SelRirekiTerm", out, sql, p);
+  out.clear();
+  if (!Read("SelRirekiTerm", out, sql, p)) return false;
+  // A site kept in files has a second history, the master file's, of the
+  // master tables; a server site keeps one table for both.
+  if (DataDb.IsServer() || !MasterDb.IsOpen() || !MasterDb.TableExists("変更履歴")) return true;
+  const size_t data = out.size();
+  if (!Read("SelRirekiTerm", out, sql, p, MasterDb)) return false;
+  std::inplace_merge(out.begin(), out.begin() + static_cast<long>(data), out.end(),
+                     [](const RirekiRow& a, const RirekiRow& b) { return a.日時 > b.日時; });
+  return true;
 }
 
 }  // namespace korva::AppSql

@@ -51,7 +51,9 @@ struct RirekiFilter {
   int 工種CD = 0;
   int 職種CD = 0;  // 0: every trade
 };
-// Every change that passes the filter, newest first.
+// Every change that passes the filter, newest first: on a site kept in files
+// the data file's history and the master file's (of the master tables)
+// merged.
 [[nodiscard]] bool SelRirekiTerm(std::vector<RirekiRow>& out, const RirekiFilter& filter);
 
 }  // namespace korva::AppSql

@@ -26,10 +26,10 @@ struct Change {
 };
 
 // Writes a change straight into the history.
-inline void RecordChange(const Change& c) {
+inline void RecordChange(const Change& c, engine::Database& db = DataDb) {
   const std::string key = std::string("棟") + std::to_string(c.棟区分) + " " + c.日付 + " " +
                           std::to_string(c.工種CD) + ":" + std::to_string(c.職種CD);
-  ASSERT_TRUE(DataDb.Execute(
+  ASSERT_TRUE(db.Execute(
       "INSERT INTO [変更履歴] ([日時], [PC], [ユーザー], [テーブル], [棟区分], [日付], [工種CD], "
       "[職種CD], [キー], [列], [旧値], [新値], [操作]) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
       "?, ?)",

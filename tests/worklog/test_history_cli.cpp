@@ -23,8 +23,11 @@ class HistoryCliTest : public ::testing::Test {
     RecordChange({"2024/05/31 09:00:00", "PC-事務", 1, "2024/05/31", 4, 10, "業者名", "山田工業",
                   "東和型枠, 本社"});
     RecordChange({"2024/05/31 09:30:00", "", 2, "2024/05/31", 4, 11, "人工1", "", "3"});
+    // A master's change is kept in the master file's history.
+    ASSERT_TRUE(MasterDb.Execute("DELETE FROM [変更履歴]"));
     RecordChange(
-        {"2024/06/01 08:00:00", "PC-所長", 0, "", 0, 0, "業者名", "旧名", "新名", "変更", "業者"});
+        {"2024/06/01 08:00:00", "PC-所長", 0, "", 0, 0, "業者名", "旧名", "新名", "変更", "業者"},
+        MasterDb);
     DataDb.Close();
     MasterDb.Close();
   }

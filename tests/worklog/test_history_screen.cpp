@@ -9,6 +9,7 @@
 
 #include "app/widgets/tool_bar.h"
 #include "common/sub_main.h"
+#include "data/pc_identity.h"
 #include "history_fixture.h"
 #include "worklog/b100_history.h"
 
@@ -32,6 +33,13 @@ std::vector<std::string> Column(Grid& sp, int col) {
 
 class HistoryScreenTest : public HistoryTest {
  protected:
+  // A log row written without the history of its insert.
+  static void PutUnrecorded(const std::string& day, int kou, int syoku, const char* ninku,
+                            const std::string& gyousya = "") {
+    Put(day, kou, syoku, ninku, gyousya);
+    ASSERT_TRUE(DataDb.Execute("DELETE FROM [変更履歴] WHERE [操作]='追加'"));
+  }
+
   void SetUp() override {
     HistoryTest::SetUp();
     if (HasFatalFailure()) return;
@@ -97,7 +105,7 @@ TEST_F(HistoryScreenTest, ADayWithoutChangesSaysSoAndRestoresNothing) {
 }
 
 TEST_F(HistoryScreenTest, OpensFromTheToolbarAndFromATradesRightClickMenu) {
-  Put(kDay, 4, 11, "10");
+  PutUnrecorded(kDay, 4, 11, "10");
   B010_作業日誌& w = Open(kDay);
   QString trade;
   int rows = -1;
@@ -159,7 +167,7 @@ std::string Stored(int 棟区分, const std::string& day, int kou, int syoku, co
 }
 
 TEST_F(HistoryScreenTest, ThisValueBackWritesTheValueBeforeAndTheWorkLogShowsIt) {
-  Put(kDay, 4, 10, "1.0", "東和型枠");
+  PutUnrecorded(kDay, 4, 10, "1.0", "東和型枠");
   B010_作業日誌& w = Open(kDay);
   ASSERT_EQ(Cell(5, 10), "東和型枠");
   // The contractor went from 山田工業 to 東和型枠: back to 山田工業.
@@ -181,10 +189,18 @@ TEST_F(HistoryScreenTest, ThisValueBackWritesTheValueBeforeAndTheWorkLogShowsIt)
   EXPECT_EQ(Stored(0, kDay, 4, 10, "業者名"), "山田工業");
   // The work log read the day again when the screen closed.
   EXPECT_EQ(Cell(5, 10), "山田工業");
+  // The write back is a change of its own, from this PC.
+  const AppSql::RirekiRow back = Newest();
+  EXPECT_EQ(back.列, "業者名");
+  EXPECT_EQ(back.旧値, "東和型枠");
+  EXPECT_EQ(back.新値, "山田工業");
+  EXPECT_EQ(back.操作, "変更");
+  EXPECT_EQ(back.PC, PcName());
+  EXPECT_EQ(back.日付, kDay);
 }
 
 TEST_F(HistoryScreenTest, AValueChangedMeanwhileIsNotWrittenBack) {
-  Put(kDay, 4, 10, "1.0", "鈴木工務店");  // another PC changed the contractor since
+  PutUnrecorded(kDay, 4, 10, "1.0", "鈴木工務店");  // another PC changed the contractor since
   B100_変更履歴 dialog(nullptr, 0, kDay, 4, 10, "");
   ASSERT_TRUE(dialog.Load());
   svc.QueueAnswer(MsgAnswer::Yes);
