@@ -67,13 +67,13 @@ B100_変更履歴::B100_変更履歴(QWidget* parent, int 棟区分, const std::
                       職種CD_ == 0 ? QStringLiteral("全職種") : QString::fromStdString(職種名),
                       ui_->lblSyokushuName->minimumWidth());
   worklog::SetupViewGrid(*ui_->spRireki,
-                         {{"時刻", 17, grid::CellType::MakeEdit()},
+                         {{"時刻", 20, grid::CellType::MakeEdit()},
                           {"PC", 12, grid::CellType::MakeEdit()},
                           {"職種", 14, grid::CellType::MakeEdit()},
-                          {"項目", 12, grid::CellType::MakeEdit()},
-                          {"変更前", 18, grid::CellType::MakeEdit()},
+                          {"項目", 18, grid::CellType::MakeEdit()},
+                          {"変更前", 20, grid::CellType::MakeEdit()},
                           {"→", 2.5, grid::CellType::MakeEdit()},
-                          {"変更後", 18, grid::CellType::MakeEdit()}},
+                          {"変更後", 20, grid::CellType::MakeEdit()}},
                          0);
   ui_->spRireki->SetFillCol(kAto);
   (void)worklog::AttachCopyMenu(*ui_->spRireki);
@@ -155,9 +155,10 @@ bool B100_変更履歴::Load() {
     sp.SetText(kPc, row, r.PC);
     sp.SetText(kSyokushu, row, TradeName(r.工種CD, r.職種CD));
     sp.SetText(kKoumoku, row, item);
-    sp.SetText(kMae, row, Shown(r.旧値));
+    // An added row had no value before, a deleted one has none after.
+    if (r.操作 != "追加") sp.SetText(kMae, row, Shown(r.旧値));
     sp.SetText(kYajirushi, row, "→");
-    sp.SetText(kAto, row, Shown(r.新値));
+    if (r.操作 != "削除") sp.SetText(kAto, row, Shown(r.新値));
   }
   sp.SetReDraw(true);
   if (!rows_.empty()) sp.SetActiveCell(kJikoku, 1);
