@@ -169,6 +169,15 @@ std::string RowInfo(bool server, const Recorded& r, const std::string& row) {
   return s + key;
 }
 
+// An inserted or deleted row's value as recorded: a zero of a number column
+// is the blank form's value and, like an empty text, writes no row. An
+// update records every value.
+std::string Blank(const ColumnDef& c, const std::string& canon, bool update) {
+  const bool number =
+      c.type == T::Byte || c.type == T::Short || c.type == T::Long || c.type == T::Currency;
+  return update || !number ? canon : "nullif(" + canon + ", '0')";
+}
+
 bool IsKey(const Recorded& r, const std::string& name) {
   return std::find(r.key.begin(), r.key.end(), name) != r.key.end();
 }
@@ -180,8 +189,9 @@ std::string FileArms(const Recorded& r, const char* op) {
   std::string arms;
   for (const ColumnDef& c : r.columns) {
     if (!update && IsKey(r, c.name)) continue;
-    const std::string o = insert ? std::string("NULL") : Canon(false, c, "OLD");
-    const std::string n = update || insert ? Canon(false, c, "NEW") : std::string("NULL");
+    const std::string o = insert ? std::string("NULL") : Blank(c, Canon(false, c, "OLD"), update);
+    const std::string n =
+        update || insert ? Blank(c, Canon(false, c, "NEW"), update) : std::string("NULL");
     arms += (arms.empty() ? "SELECT " : " UNION ALL SELECT ") + Lit(c.name) + " AS c, " + o +
             " AS o, " + n + " AS n";
     if (update) arms += " WHERE OLD." + QuoteName(c.name) + " IS NOT NEW." + QuoteName(c.name);
@@ -231,8 +241,10 @@ std::string ServerBody(const std::string& schema, const Recorded& r) {
     std::string values;
     for (const ColumnDef& c : r.columns) {
       if (!update && IsKey(r, c.name)) continue;
-      const std::string o = added ? std::string("NULL::text") : Canon(true, c, "OLD");
-      const std::string n = added || update ? Canon(true, c, "NEW") : std::string("NULL::text");
+      const std::string o =
+          added ? std::string("NULL::text") : Blank(c, Canon(true, c, "OLD"), update);
+      const std::string n =
+          added || update ? Blank(c, Canon(true, c, "NEW"), update) : std::string("NULL::text");
       values += (values.empty() ? "(" : ", (") + Lit(c.name) + ", " + o + ", " + n + ")";
     }
     if (values.empty()) values = "(NULL::text, NULL::text, NULL::text)";
@@ -265,15 +277,6 @@ std::vector<Recorded> RecordedIn(engine::Database& db) {
     out.push_back(Describe(t, db.FieldNames(t.name)));
   }
   return out;
-}
-
-const TableDef& HistoryDef() {
-  static const TableDef def = [] {
-    for (const TableDef& t : DataTables())
-      if (t.name == kHistoryTable) return t;
-    return TableDef{};
-  }();
-  return def;
 }
 
 bool CurrentSchema(engine::Database& db, std::string& schema) {
@@ -341,6 +344,15 @@ std::string LocalNow() {
 
 }  // namespace
 
+const TableDef& HistoryTableDef() {
+  static const TableDef def = [] {
+    for (const TableDef& t : DataTables())
+      if (t.name == kHistoryTable) return t;
+    return TableDef{};
+  }();
+  return def;
+}
+
 bool IsMasterTable(const std::string& table) {
   for (const TableDef& t : MasterTables())
     if (t.name == table) return true;
@@ -385,7 +397,7 @@ bool AddHistory(engine::Database& db) {
       std::string schema;
       if (!CurrentSchema(db, schema)) return false;
       if (!db.TableExists(kHistoryTable))
-        for (const std::string& sql : PgTableDdl(schema, HistoryDef()))
+        for (const std::string& sql : PgTableDdl(schema, HistoryTableDef()))
           if (!db.Execute(sql)) return false;
       for (const Recorded& r : tables) {
         const std::string name = ServerTriggerName(r.def.name);
@@ -402,7 +414,7 @@ bool AddHistory(engine::Database& db) {
       return true;
     }
     if (!db.TableExists(kHistoryTable))
-      for (const std::string& sql : FileTableStatements(HistoryDef()))
+      for (const std::string& sql : FileTableStatements(HistoryTableDef()))
         if (!db.Execute(sql)) return false;
     for (const Recorded& r : tables) {
       for (const auto& [name, sql] : FileTriggers(r)) {

@@ -37,6 +37,8 @@ inline constexpr const char* kHistoryUpdate = "変更";
 inline constexpr const char* kHistoryDelete = "削除";
 inline constexpr const char* kHistoryRestore = "復元";
 
+// The history table's description (one of DataTables()).
+const TableDef& HistoryTableDef();
 // True for a table whose changes are recorded.
 bool IsHistoryRecorded(const std::string& table);
 // True for a table of the master file.

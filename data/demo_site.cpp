@@ -1,6 +1,8 @@
 #include "data/demo_site.h"
+
 #include "data/server_site_create.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -11,6 +13,7 @@
 
 #include "common/ini_file.h"
 #include "data/app_sql.h"
+#include "data/change_history.h"
 #include "data/engine/errinfo.h"
 #include "data/master_seed.h"
 #include "data/schema.h"
@@ -534,6 +537,85 @@ Date Yesterday() {
 
 }  // namespace
 
+bool MakeDemoEdits(const std::string& from, const std::string& to) {
+  const std::vector<Value> period = {Value::DateText(from), Value::DateText(to)};
+  const char* key[] = {"棟区分", "日付", "工種CD", "職種CD"};
+  struct Row {
+    std::vector<Value> key;
+    std::vector<std::pair<std::string, Value>> blank;  // the new row's zeros
+    std::vector<std::pair<std::string, Value>> cells;  // typed one by one
+  };
+  std::map<std::string, std::vector<Row>> days;
+  {
+    engine::Recordset rs;
+    if (!DataDb.OpenRecordset(rs,
+                              "SELECT * FROM [作業日誌] WHERE [日付] BETWEEN ? AND ? ORDER BY "
+                              "[日付], [棟区分], [工種CD], [職種CD]",
+                              period))
+      return false;
+    for (; !rs.Eof(); rs.MoveNext()) {
+      Row r;
+      for (const char* k : key)
+        r.key.push_back(rs.Field(k));
+      for (int i = 0; i < rs.FieldCount(); ++i) {
+        const std::string name = rs.FieldName(i);
+        const bool keyColumn = std::find(std::begin(key), std::end(key), name) != std::end(key);
+        const Value v = rs.Field(i);
+        if (keyColumn || name == kRowVersion || v.IsNull()) continue;
+        const bool zero = (v.kind() == Value::Kind::Long && v.AsLong() == 0) ||
+                          (v.kind() == Value::Kind::Currency && v.AsCurrency().Raw() == 0);
+        (zero ? r.blank : r.cells).emplace_back(name, v);
+      }
+      days[rs.Field("日付").AsText()].push_back(std::move(r));
+    }
+  }
+  // The rows leave without a trace, then come back as they were typed.
+  if (!DataDb.BeginTrans()) return false;
+  bool ok = DropHistoryTriggers(DataDb) &&
+            DataDb.Execute("DELETE FROM [作業日誌] WHERE [日付] BETWEEN ? AND ?", period) &&
+            AddHistory(DataDb);
+  if (!ok || !DataDb.CommitTrans()) {
+    (void)DataDb.Rollback();
+    return false;
+  }
+  for (const auto& [day, rows] : days) {
+    if (!DataDb.BeginTrans()) return false;
+    for (const Row& r : rows) {
+      // The new row: its trade, contractor and the form's zeros.
+      std::vector<Value> p = r.key;
+      std::string columns = "[棟区分], [日付], [工種CD], [職種CD]", marks = "?, ?, ?, ?";
+      for (const auto& [name, v] : r.cells) {
+        if (name != "業者名") continue;
+        columns += ", [業者名]";
+        marks += ", ?";
+        p.push_back(v);
+      }
+      for (const auto& [name, v] : r.blank) {
+        columns += ", [" + name + "]";
+        marks += ", ?";
+        p.push_back(v);
+      }
+      ok = DataDb.Execute("INSERT INTO [作業日誌] (" + columns + ") VALUES (" + marks + ")", p);
+      for (const auto& [name, v] : r.cells) {
+        if (!ok) break;
+        if (name == "業者名") continue;
+        std::vector<Value> q = {v};
+        q.insert(q.end(), r.key.begin(), r.key.end());
+        ok = DataDb.Execute("UPDATE [作業日誌] SET [" + name +
+                                "]=? WHERE [棟区分]=? AND [日付]=? AND [工種CD]=? AND [職種CD]=?",
+                            q);
+      }
+      if (!ok) break;
+    }
+    if (!ok) {
+      (void)DataDb.Rollback();
+      return false;
+    }
+    if (!DataDb.CommitTrans()) return false;
+  }
+  return true;
+}
+
 bool MakeBlankDatabases(const std::string& dir) {
   std::error_code ec;
   fs::create_directories(dir, ec);
@@ -603,7 +685,10 @@ bool MakeDemoSite(const std::string& productDir, const DemoOptions& options) {
   };
   gen.SetReportBooks(copy(kConstruction, site), copy(kAttendance, site / "様式"),
                      copy(kFreeForm, site));
+  const bool shared = MasterDb.SharesSession(DataDb);
+  if (!DropHistoryTriggers(DataDb) || (!shared && !DropHistoryTriggers(MasterDb))) return false;
   if (!gen.Run()) return false;
+  if (!AddHistory(DataDb) || (!shared && !AddHistory(MasterDb))) return false;
   std::string ini = (product / "SYSTEM" / "Korva.ini").string();
   return WriteIniStrings(
       {{"DB", "Data", DataDbPath}, {"DB", "Master", MasterDbPath}, {"工事報告書", "行数", "38"}},

@@ -22,6 +22,13 @@ struct DemoOptions {
 [[nodiscard]] bool MakeBlankDatabases(const std::string& dir);
 
 // Builds the product folder. Leaves the databases open as DataDb/MasterDb.
+// The made-up past is not a change: the history starts empty.
 [[nodiscard]] bool MakeDemoSite(const std::string& productDir, const DemoOptions& options);
+
+// Types the log of the open site's days from `from` to `to` ("yyyy/mm/dd")
+// again as the office does, with the history on: each day's rows are made
+// with their contractor, then every other filled field is saved cell by
+// cell. The log ends as it was; the history holds the edits.
+[[nodiscard]] bool MakeDemoEdits(const std::string& from, const std::string& to);
 
 }  // namespace korva

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 
+#include "data/change_history.h"
 #include "data/engine/database.h"
 #include "data/engine/errinfo.h"
 #include "data/engine/names.h"
@@ -109,20 +110,36 @@ bool CommonColumns(Database& file, Database& server, const TableDef& t,
 // Reads a table in the order its rows were added: the file's rowid or the
 // server's rid first (as kOrderAlias), then `columns`.
 bool ReadOrdered(Database& db, const TableDef& t, const std::vector<std::string>& columns,
-                 engine::Recordset& rs) {
+                 engine::Recordset& rs, const std::string& where = "",
+                 const std::vector<Value>& params = {}) {
   const std::string order = db.IsServer() ? QuoteName(kPgRowIdColumn) : std::string("rowid");
   const bool keyed = db.IsServer() && !t.primaryKey.empty();
   std::string sql =
       "SELECT " + (keyed ? std::string("NULL") : order) + " AS " + QuoteName(kOrderAlias);
   for (const std::string& c : columns)
     sql += ", " + QuoteName(c);
-  sql += " FROM " + QuoteName(t.name) + " ORDER BY " + (keyed ? QuotedNames(t.primaryKey) : order);
+  sql += " FROM " + QuoteName(t.name) + where + " ORDER BY " +
+         (keyed ? QuotedNames(t.primaryKey) : order);
   engine::RecordsetOptions options;
   options.kinds[kOrderAlias] = Value::Kind::Long;
-  return db.OpenRecordset(rs, sql, {}, options);
+  return db.OpenRecordset(rs, sql, params, options);
 }
 
-bool CopyTableIn(Database& file, Database& server, const TableDef& t) {
+// The change history's rows of the master tables (a file site keeps them in
+// the master file), or of the others: " WHERE …" and its values.
+std::string HistoryPart(bool master, std::vector<Value>& params) {
+  std::string marks;
+  for (const TableDef& t : MasterTables()) {
+    marks += marks.empty() ? "?" : ", ?";
+    params.push_back(t.name);
+  }
+  return master ? " WHERE [テーブル] IN (" + marks + ")"
+                : " WHERE [テーブル] IS NULL OR [テーブル] NOT IN (" + marks + ")";
+}
+
+// `idOffset` moves the rows' ID past those already copied (the master
+// file's history after the data file's).
+bool CopyTableIn(Database& file, Database& server, const TableDef& t, int64_t idOffset = 0) {
   std::vector<std::string> columns;
   if (!CommonColumns(file, server, t, columns)) return false;
   engine::Recordset rs;
@@ -135,7 +152,8 @@ bool CopyTableIn(Database& file, Database& server, const TableDef& t) {
   for (; !rs.Eof(); rs.MoveNext()) {
     for (size_t i = 0; i < columns.size(); ++i) {
       if (i) rows += '\t';
-      AppendCopyValue(rows, rs.Field(static_cast<int>(i + 1)));
+      const Value v = rs.Field(static_cast<int>(i + 1));
+      AppendCopyValue(rows, idOffset != 0 && columns[i] == "ID" ? Value(v.AsLong() + idOffset) : v);
     }
     if (keyless) {
       rows += '\t';
@@ -240,9 +258,17 @@ bool ImportInTransaction(Database& data, Database& master, Database& server,
         return Fail("表 " + t.name + " の後で中止しました");
     }
   }
+  if (master.TableExists(kHistoryTable)) {
+    Value last;
+    if (!server.QueryValue(last, "SELECT max([ID]) FROM [変更履歴]", {}, Value::Kind::Long) ||
+        !CopyTableIn(master, server, HistoryTableDef(), last.AsLong()))
+      return FailWith("変更履歴を送れません");
+  }
   Value ignored;
   for (const std::string& sql : PgIdentityResetSql(result.siteId))
     if (!server.QueryValue(ignored, sql)) return FailWith("番号の続きを設定できません");
+  // The history's triggers come last: the copied rows are not changes.
+  if (!AddHistory(server)) return FailWith("変更履歴のトリガーを作れません");
 
   std::vector<TableDigest> source, copy;
   if (!DigestSite(data, master, source))
@@ -253,11 +279,14 @@ bool ImportInTransaction(Database& data, Database& master, Database& server,
   return server.CommitTrans() || FailWith("確定できません");
 }
 
-bool WriteRows(Database& server, Database& file, const TableDef& t) {
+bool WriteRows(Database& server, Database& file, const TableDef& t, bool masterFile) {
   std::vector<std::string> columns;
   if (!CommonColumns(file, server, t, columns)) return false;
   engine::Recordset rs;
-  if (!ReadOrdered(server, t, columns, rs)) return FailWith("表 " + t.name + " を読めません");
+  std::vector<Value> params;
+  const std::string where = t.name == kHistoryTable ? HistoryPart(masterFile, params) : "";
+  if (!ReadOrdered(server, t, columns, rs, where, params))
+    return FailWith("表 " + t.name + " を読めません");
   const bool keyless = t.primaryKey.empty();
   std::string sql = "INSERT INTO " + QuoteName(t.name) + " (";
   std::string marks;
@@ -270,7 +299,6 @@ bool WriteRows(Database& server, Database& file, const TableDef& t) {
     marks += i ? ", ?" : "?";
   }
   sql += ") VALUES (" + marks + ")";
-  std::vector<Value> params;
   for (; !rs.Eof(); rs.MoveNext()) {
     params.clear();
     for (int i = keyless ? 0 : 1; i <= static_cast<int>(columns.size()); ++i)
@@ -289,14 +317,23 @@ bool WritePair(Database& server, const fs::path& folder, std::vector<TableDigest
   Database data, master;
   if (!data.Open(dataPath) || !master.Open(masterPath))
     return FailWith("新しいファイルを開けません");
-  for (const auto& [file, tables] : FilesOf(data, master)) {
+  for (auto [file, tables] : FilesOf(data, master)) {
+    const bool masterFile = file == &master;
+    // The master file keeps the master tables' history.
+    if (masterFile) tables.push_back(HistoryTableDef());
     if (!file->BeginTrans()) return FailWith("書き込みを始められません");
+    // The rows written are the site's, not changes: the history's triggers
+    // are set aside meanwhile.
+    bool ok = DropHistoryTriggers(*file);
     for (const TableDef& t : tables) {
+      if (!ok) break;
       if (!file->TableExists(t.name)) continue;
-      if (!file->Execute("DELETE FROM " + QuoteName(t.name)) || !WriteRows(server, *file, t)) {
-        (void)file->Rollback();
-        return Err().description.empty() ? FailWith("書き込みに失敗しました") : false;
-      }
+      ok = file->Execute("DELETE FROM " + QuoteName(t.name)) &&
+           WriteRows(server, *file, t, masterFile);
+    }
+    if (!ok || !AddHistory(*file)) {
+      (void)file->Rollback();
+      return Err().description.empty() ? FailWith("書き込みに失敗しました") : false;
     }
     if (!file->CommitTrans()) return FailWith("ファイルを確定できません");
   }
@@ -411,6 +448,13 @@ bool PgRestore(const std::string& conninfo, const std::string& site, const std::
                        server.CommitTrans();
   if (swapped) {
     result.site = site;
+    // The restored site's history says from which backup it came; the
+    // restore stands even when that row cannot be written.
+    const ErrInfo kept = Err();
+    fs::path folder = fs::path(backupDir).lexically_normal();
+    if (folder.filename().empty()) folder = folder.parent_path();
+    if (server.UseSchema(result.schema)) (void)RecordRestore(server, folder.filename().string());
+    SetErr(kept.number, kept.description, kept.source);
     return true;
   }
   const ErrInfo why = Err();

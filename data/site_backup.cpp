@@ -20,6 +20,7 @@
 
 #include "data/app_sql.h"
 #include "data/app_state.h"
+#include "data/change_history.h"
 #include "data/engine/database.h"
 #include "data/engine/errinfo.h"
 #include "data/engine/file_backup.h"
@@ -408,6 +409,14 @@ void AfterExchange(const std::string& dataPath, const BackupInfo& restored, cons
   }
   if (!made.stamp.empty())
     Prune(BackupFolderOf(SiteFolderOf(dataPath)), made.stamp, restored.stamp);
+  if (r.exchanged && !r.pending) {
+    // The restored site's history says from which backup it came. A failure
+    // here takes nothing back from the restore.
+    const ErrInfo kept = Err();
+    engine::Database data;
+    if (data.Open(dataPath)) (void)RecordRestore(data, restored.stamp);
+    SetErr(kept.number, kept.description, kept.source);
+  }
 }
 
 struct Background {

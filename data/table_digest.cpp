@@ -113,11 +113,50 @@ bool DigestTable(engine::Database& db, const TableDef& t, TableDigest& d) {
   return true;
 }
 
+// The change history's rows as canonical texts without their ID: a file
+// site keeps the master tables' history in the master file, a server site
+// all of it in one table, so its numbers differ between the two while its
+// rows are the same.
+bool HistoryRows(engine::Database& db, std::vector<std::string>& rows) {
+  if (!db.TableExists(kHistoryTable)) return true;
+  engine::Recordset rs;
+  if (!db.OpenRecordset(rs, "SELECT * FROM " + engine::QuoteName(kHistoryTable))) return false;
+  std::vector<int> columns;
+  for (int i = 0; i < rs.FieldCount(); ++i)
+    if (rs.FieldName(i) != "ID") columns.push_back(i);
+  std::sort(columns.begin(), columns.end(),
+            [&rs](int a, int b) { return rs.FieldName(a) < rs.FieldName(b); });
+  for (; !rs.Eof(); rs.MoveNext()) {
+    std::string row;
+    for (int i : columns) {
+      const std::string& name = rs.FieldName(i);
+      row += std::to_string(name.size()) + ":" + name + "=" + CanonicalValue(rs.Field(i)) + ";";
+    }
+    rows.push_back(std::move(row));
+  }
+  return true;
+}
+
+// The history's digest: its rows sorted by their text.
+TableDigest HistoryDigest(std::vector<std::string>& rows) {
+  std::sort(rows.begin(), rows.end());
+  Sha256 sha;
+  for (const std::string& row : rows)
+    sha.Update(row + "\n");
+  return TableDigest{kHistoryTable, static_cast<int64_t>(rows.size()), sha.FinalHex()};
+}
+
 bool DigestOf(engine::Database& db, const std::vector<TableDef>& tables,
               std::vector<TableDigest>& out) {
   for (const TableDef& t : tables) {
     if (!db.TableExists(t.name)) continue;
     TableDigest d;
+    if (t.name == kHistoryTable) {
+      std::vector<std::string> rows;
+      if (!HistoryRows(db, rows)) return false;
+      out.push_back(HistoryDigest(rows));
+      continue;
+    }
     if (!DigestTable(db, t, d)) return false;
     out.push_back(std::move(d));
   }
@@ -241,7 +280,15 @@ bool DigestTables(engine::Database& db, std::vector<TableDigest>& out) {
 
 bool DigestSite(engine::Database& data, engine::Database& master, std::vector<TableDigest>& out) {
   out.clear();
-  return DigestOf(data, DataTables(), out) && DigestOf(master, MasterTables(), out);
+  if (!DigestOf(data, DataTables(), out) || !DigestOf(master, MasterTables(), out)) return false;
+  if (&master == &data || master.SharesSession(data)) return true;
+  // The site's history is both files' together.
+  std::vector<std::string> rows;
+  if (!HistoryRows(data, rows) || !HistoryRows(master, rows)) return false;
+  if (rows.empty() && !data.TableExists(kHistoryTable)) return true;
+  for (TableDigest& d : out)
+    if (d.table == kHistoryTable) d = HistoryDigest(rows);
+  return true;
 }
 
 bool DigestFile(const std::string& path, std::vector<TableDigest>& out) {

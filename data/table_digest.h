@@ -11,6 +11,9 @@
 // "R" and its shortest exact form; text "T", its length in bytes, ":" and
 // its bytes; date "D" and yyyy-mm-dd; bytes "B", their count, ":" and
 // lowercase hex. The server's row number `rid` is the order, not a value.
+// The change history (変更履歴) is digested without its ID, its rows sorted
+// by their text; a site's digest takes both files' history together, since
+// a file site keeps the master tables' history in the master file.
 #pragma once
 
 #include <array>

@@ -9,6 +9,7 @@
 
 #include "data/change_history.h"
 #include "data/pc_identity.h"
+#include "data/site_backup.h"
 #include "fixture.h"
 
 namespace korva::test {
@@ -209,6 +210,22 @@ TEST_F(ChangeHistory, RestoreIsOneRowNamingTheBackup) {
   EXPECT_EQ(rows[0].key, "20261112-083000");
   EXPECT_EQ(rows[0].pc, "所長PC'1");
 }
+
+#ifndef KORVA_SITE_ON_SERVER
+TEST_F(ChangeHistory, ARestoreOfTheFilesIsRecordedOnce) {
+  BackupInfo made;
+  ASSERT_TRUE(BackupSite(DataDb, MasterDb, "manual", &made)) << Err().description;
+  AddRow();
+  RestoreResult result;
+  ASSERT_TRUE(RestoreBackup(made.folder, &result)) << Err().description;
+  // The backup's history (empty) and the restore.
+  const auto rows = Rows(DataDb);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].op, kHistoryRestore);
+  EXPECT_EQ(rows[0].key, made.stamp);
+  EXPECT_EQ(rows[0].pc, "所長PC'1");
+}
+#endif
 
 TEST_F(ChangeHistory, ANewSiteNeedsNoUpgradeAndTheTriggersCanBeSetAside) {
   EXPECT_FALSE(NeedsHistory(DataDb));

@@ -6,6 +6,8 @@
 
 #include "app/shell_fixture.h"
 #include "data/app_sql.h"
+#include "data/change_history.h"
+#include "data/pc_identity.h"
 #include "data/site_backup.h"
 #include "data/start_up.h"
 #include "data/syokushu_upgrade.h"
@@ -38,11 +40,23 @@ bool HasColumn(Database& db, const std::string& table, const std::string& column
   return false;
 }
 
-// Makes a file as the program left it before the row version.
+// Makes a file as the program left it before the row version and the
+// change history.
 void MakeOld(const std::string& path) {
   Database db;
   ASSERT_TRUE(db.Open(path));
+  std::vector<std::string> triggers;
+  engine::Recordset rs;
+  ASSERT_TRUE(db.OpenRecordset(
+      rs, "SELECT name FROM sqlite_master WHERE type='trigger' AND name LIKE '%履歴%'"));
+  for (; !rs.Eof(); rs.MoveNext())
+    triggers.push_back(rs.Text("name"));
+  rs.Close();
+  for (const auto& t : triggers)
+    ASSERT_TRUE(db.Execute("DROP TRIGGER [" + t + "]"));
+  ASSERT_TRUE(db.Execute("DROP TABLE [変更履歴]")) << Err().description;
   for (const auto& t : TablesOf(db)) {
+    if (t == kHistoryTable) continue;  // written by triggers only: no 版
     ASSERT_TRUE(db.Execute("DROP TRIGGER IF EXISTS [" + RowVersionTriggerName(t) + "]"));
     ASSERT_TRUE(db.Execute("ALTER TABLE [" + t + "] DROP COLUMN [版]")) << Err().description;
   }
@@ -52,6 +66,7 @@ class RowVersion : public ShellFixture {
  protected:
   void ExpectCurrent(Database& db, const std::string& file) {
     for (const auto& t : TablesOf(db)) {
+      if (t == kHistoryTable) continue;
       SCOPED_TRACE(file + " " + t);
       EXPECT_TRUE(HasColumn(db, t, kRowVersion));
       EXPECT_EQ(Number(db, "SELECT count(*) FROM sqlite_master WHERE type='trigger' AND name=?",
@@ -60,6 +75,9 @@ class RowVersion : public ShellFixture {
       EXPECT_EQ(Number(db, "SELECT count(*) FROM [" + t + "] WHERE [版] IS NULL OR [版] < 1"), 0);
     }
     EXPECT_FALSE(NeedsRowVersion(db));
+    // The change history too, with triggers for every column held.
+    EXPECT_TRUE(db.TableExists(kHistoryTable)) << file;
+    EXPECT_FALSE(NeedsHistory(db)) << file;
   }
 };
 
@@ -157,6 +175,7 @@ TEST_F(RowVersion, AnOldSiteIsUpgradedOnceAfterABackup) {
   Database copy;
   ASSERT_TRUE(copy.Open(backups[0].folder + "/Nippou.accdb", true));
   EXPECT_FALSE(HasColumn(copy, "棟名", "版"));
+  EXPECT_FALSE(copy.TableExists(kHistoryTable));
   ExpectCurrent(DataDb, "data");
   ExpectCurrent(MasterDb, "master");
   // Rows already there start at 1.
@@ -164,6 +183,12 @@ TEST_F(RowVersion, AnOldSiteIsUpgradedOnceAfterABackup) {
   EXPECT_EQ(Number(MasterDb, "SELECT count(*) FROM [階マスタ] WHERE [版] <> 1"), 0);
   ASSERT_TRUE(DataDb.Execute("UPDATE [棟名] SET [棟名]='B棟' WHERE [棟区分]=1"));
   EXPECT_EQ(Number(DataDb, "SELECT [版] FROM [棟名] WHERE [棟区分]=1"), 2);
+  // The upgrade recorded nothing; the program's changes from now on are.
+  EXPECT_EQ(Number(DataDb, "SELECT count(*) FROM [変更履歴]"), 0);
+  ASSERT_TRUE(MasterDb.Execute("UPDATE [階マスタ] SET [階]='屋上' WHERE [ID]=38"));
+  EXPECT_EQ(Number(MasterDb, "SELECT count(*) FROM [変更履歴] WHERE [PC]=? AND [新値]='屋上'",
+                   {PcName()}),
+            1);
 
   // The next start and the next check find nothing to do.
   CloseDatabases();

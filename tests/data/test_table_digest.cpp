@@ -79,9 +79,12 @@ class Digests : public SiteTest {
                          {k, Currency::FromRaw(k * 2500)}));
     ASSERT_TRUE(DataDb.CommitTrans());
   }
+  // The site's tables but the change history, which records when the rows
+  // were written and so differs between two sites filled alike.
   std::vector<TableDigest> Site() {
     std::vector<TableDigest> d;
     EXPECT_TRUE(DigestSite(DataDb, MasterDb, d)) << Err().description;
+    std::erase_if(d, [](const TableDigest& t) { return t.table == kHistoryTable; });
     return d;
   }
   // A second site in its own folder, made and filled the same way.
@@ -107,7 +110,7 @@ class Digests : public SiteTest {
 TEST_F(Digests, EqualSitesGiveEqualDigests) {
   Fill();
   const auto mine = Site();
-  ASSERT_EQ(mine.size(), SiteTables().size());
+  ASSERT_EQ(mine.size(), SiteTables().size() - 1);
   for (const auto& d : mine) {
     if (d.table == "作業指示書") {
       EXPECT_EQ(d.rows, 2100);

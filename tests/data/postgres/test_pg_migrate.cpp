@@ -63,6 +63,12 @@ class PgMigrateTest : public PgTest {
         "UPDATE [作業日誌] SET [内容1] = ? WHERE rowid = (SELECT min(rowid) FROM [作業日誌])",
         {Value(kAwkwardText)}, &n));
     ASSERT_EQ(n, 1);
+    // A change of a master: the master file keeps its history, the server
+    // one table for both, the round trip puts it back where it was.
+    Database master;
+    ASSERT_TRUE(master.Open(site_ + "/Master.accdb")) << Err().description;
+    ASSERT_TRUE(master.Execute("UPDATE [業者] SET [担当者4] = '代理' WHERE [ID] = 1", {}, &n));
+    ASSERT_EQ(n, 1);
   }
   static void TearDownTestSuite() { dir_.reset(); }
 
@@ -110,6 +116,13 @@ TEST_F(PgMigrateTest, DemoSiteGoesToTheServerAndBackWithEveryTableEqual) {
     ASSERT_TRUE(DigestFile(back + "/" + file, after)) << Err().description;
     EXPECT_EQ(before, after) << file;
     EXPECT_FALSE(before.empty());
+  }
+  for (const char* file : {"Nippou.accdb", "Master.accdb"}) {
+    Database db;
+    ASSERT_TRUE(db.Open(site_ + "/" + file, true));
+    Value rows;
+    ASSERT_TRUE(db.QueryValue(rows, "SELECT count(*) FROM [変更履歴]"));
+    EXPECT_GT(rows.AsLong(), 0) << file;
   }
   const CliRun verify = RunCommand(
       out, CommandLine(Cli(), {"verify", back + "/Nippou.accdb", back + "/Master.accdb"}));
@@ -297,7 +310,15 @@ TEST_F(PgMigrateTest, ServerSiteBacksUpVerifiesAndRestores) {
 
   const CliRun live = RunCommand(out, CommandLine(Cli(), {"verify", text}));
   EXPECT_EQ(live.code, 0) << live.out;
-  for (const TableDigest& d : original)
+  // The live site's tables are those of the pair together (the history of
+  // both files is one table on the server).
+  std::vector<TableDigest> pair;
+  {
+    Database d0, m0;
+    ASSERT_TRUE(d0.Open(Data(), true) && m0.Open(Master(), true));
+    ASSERT_TRUE(DigestSite(d0, m0, pair));
+  }
+  for (const TableDigest& d : pair)
     EXPECT_NE(live.out.find(DigestLine(d)), std::string::npos) << d.table;
 
   // Work lost on the server; the backup brings it back under the same name.
@@ -312,7 +333,20 @@ TEST_F(PgMigrateTest, ServerSiteBacksUpVerifiesAndRestores) {
   Database d, m;
   ASSERT_TRUE(d.Open(Data(), true) && m.Open(Master(), true));
   ASSERT_TRUE(DigestSite(d, m, want));
-  EXPECT_EQ(now, want);
+  // Every table as in the backup; the history has one row more, saying from
+  // which backup the site came.
+  ASSERT_EQ(now.size(), want.size());
+  for (size_t i = 0; i < now.size(); ++i) {
+    if (now[i].table == kHistoryTable)
+      EXPECT_EQ(now[i].rows, want[i].rows + 1);
+    else
+      EXPECT_EQ(now[i], want[i]);
+  }
+  Database restored;
+  ASSERT_TRUE(restored.OpenServer(ConnInfo(), "site_2", true)) << Err().description;
+  Value restoreRow;
+  ASSERT_TRUE(restored.QueryValue(restoreRow, "SELECT [キー] FROM [変更履歴] WHERE [操作]='復元'"));
+  EXPECT_EQ(restoreRow.AsText(), made.filename().string());
   // The replaced site is kept, renamed.
   Database cat;
   ASSERT_TRUE(cat.OpenServer(ConnInfo(), "pg_catalog", true));
