@@ -277,9 +277,18 @@ bool CheckCells(const char* proc, const std::vector<CellChange>& changes,
   return true;
 }
 
+// The start of a cell save: the failure slot and `conflicts` cleared, the
+// day and the cells checked.
+bool StartCells(const char* proc, const NisshiKey& k, const std::vector<CellChange>& changes,
+                std::vector<CellConflict>& conflicts, Value& day, std::vector<Cell>& cells) {
+  conflicts.clear();
+  ClearErr();
+  return CheckDay(proc, k.日付, day) && CheckCells(proc, changes, cells);
+}
+
 // Reads the changed columns and 版 of the row; `exists` false when it is gone.
 bool ReadCells(const char* proc, const std::vector<Cell>& cells, const Params& key, bool& exists,
-               std::vector<Value>& current) {
+               std::vector<Value>& current, int* version = nullptr) {
   std::string sql = "SELECT ";
   for (const Cell& c : cells)
     sql += "[" + c.column->name + "], ";
@@ -291,6 +300,7 @@ bool ReadCells(const char* proc, const std::vector<Cell>& cells, const Params& k
   current.clear();
   for (size_t i = 0; i < cells.size(); ++i)
     current.push_back(exists ? rs.Field(static_cast<int>(i)) : Value());
+  if (version != nullptr) *version = RowVersion(rs);
   return true;
 }
 
@@ -335,11 +345,9 @@ bool InsertCells(const char* proc, const NisshiKey& k, const Value& day,
 SaveResult SaveNisshiCells(const NisshiKey& k, const std::vector<CellChange>& changes,
                            std::vector<CellConflict>& conflicts, int* newVersion) {
   const char* proc = "SaveNisshiCells";
-  conflicts.clear();
-  ClearErr();
   Value day;
   std::vector<Cell> cells;
-  if (!CheckDay(proc, k.日付, day) || !CheckCells(proc, changes, cells)) return SaveResult::Failed;
+  if (!StartCells(proc, k, changes, conflicts, day, cells)) return SaveResult::Failed;
   const Params key = KeyParams(k, day);
   const std::string versionSql = std::string("SELECT [版] FROM [作業日誌] WHERE ") + kNisshiKey;
   if (cells.empty())
@@ -424,6 +432,41 @@ bool GuardedUpdate(const char* proc, engine::Database& db, const std::string& ta
 }
 
 }  // namespace
+
+SaveResult SaveNisshiCells(const NisshiKey& k, const std::vector<CellChange>& changes,
+                           int seenVersion, std::vector<CellConflict>& conflicts, int* version) {
+  const char* proc = "SaveNisshiCells";
+  Value day;
+  std::vector<Cell> cells;
+  if (!StartCells(proc, k, changes, conflicts, day, cells)) return SaveResult::Failed;
+  const Params key = KeyParams(k, day);
+  auto conflict = [&] {
+    bool exists = false;
+    std::vector<Value> current;
+    if (!ReadCells(proc, cells, key, exists, current, version)) return SaveResult::Failed;
+    for (size_t i = 0; i < cells.size(); ++i)
+      conflicts.push_back(
+          {cells[i].column->name, cells[i].change->seen, current[i], cells[i].change->typed});
+    return SaveResult::Conflict;
+  };
+  Transaction txn(DataDb);
+  if (!txn.Begin(proc)) return SaveResult::Failed;
+  if (seenVersion == 0) {
+    if (!InsertCells(proc, k, day, cells))
+      return IsDuplicate(Err()) ? conflict() : SaveResult::Failed;
+    if (version != nullptr) *version = 1;
+    return txn.Commit(proc) ? SaveResult::Saved : SaveResult::Failed;
+  }
+  Fields set;
+  for (const Cell& c : cells)
+    set.emplace_back(c.column->name, c.typed);
+  int64_t changed = 0;
+  if (!GuardedUpdate(proc, DataDb, kNisshi, set, kNisshiKey, key, seenVersion, changed))
+    return SaveResult::Failed;
+  if (changed == 0) return conflict();
+  if (version != nullptr) *version = seenVersion + 1;
+  return txn.Commit(proc) ? SaveResult::Saved : SaveResult::Failed;
+}
 
 SaveResult SaveNisshiRow(NisshiMode mode, const NisshiRow& row, int seenVersion, NisshiRow* current,
                          int* version) {

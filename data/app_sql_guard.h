@@ -68,6 +68,17 @@ struct CellConflict {
                                          std::vector<CellConflict>& conflicts,
                                          int* newVersion = nullptr);
 
+// The same cells guarded by the row's 版 instead of their seen values (a
+// tool that saw the whole row): seenVersion 0 means the user saw no row, so
+// it is inserted, a row there already being a Conflict. On Conflict
+// `conflicts` lists every changed cell with its current value (Null when the
+// row is gone) and nothing is written; `version` receives the new 版 when
+// saved, the current one (0: no row) on a conflict.
+[[nodiscard]] SaveResult SaveNisshiCells(const NisshiKey& key,
+                                         const std::vector<CellChange>& changes, int seenVersion,
+                                         std::vector<CellConflict>& conflicts,
+                                         int* version = nullptr);
+
 // The daily input's save of one mode's columns (as UpdNisshi), guarded by
 // the 版 the user saw. seenVersion 0: the user saw no row, so the whole row
 // is inserted (as InsNisshi); a row there already is a Conflict. On Saved

@@ -19,6 +19,29 @@ namespace korva {
 
 namespace fs = std::filesystem;
 
+std::string CopyText(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
 namespace {
 
 using engine::Database;
@@ -57,24 +80,7 @@ void AppendCopyValue(std::string& out, const Value& v) {
       out += "\\N";
       return;
     case Value::Kind::Text:
-      for (char c : v.AsText()) {
-        switch (c) {
-          case '\\':
-            out += "\\\\";
-            break;
-          case '\t':
-            out += "\\t";
-            break;
-          case '\n':
-            out += "\\n";
-            break;
-          case '\r':
-            out += "\\r";
-            break;
-          default:
-            out += c;
-        }
-      }
+      out += CopyText(v.AsText());
       return;
     case Value::Kind::Bytes:
       // bytea's hex form "\x…", its backslash doubled for COPY.

@@ -31,6 +31,10 @@ class Database;
 
 namespace korva {
 
+// A text in COPY's text format (also the log's tab-separated output):
+// backslash, tab, line feed and carriage return written \\, \t, \n, \r.
+std::string CopyText(const std::string& text);
+
 // One table of a move: the rows and digest of the source and of the copy.
 struct PgTableCheck {
   std::string table;

@@ -18,6 +18,7 @@
 #include "data/engine/errinfo.h"
 #include "tools/cli_backup.h"
 #include "tools/cli_history.h"
+#include "tools/cli_log.h"
 #include "tools/cli_pg.h"
 #include "tools/cli_report.h"
 
@@ -44,6 +45,14 @@ constexpr const char* kUsage =
     "                  [--by work-type|trade] [--unit day|week|month] --out FILE.png|.pdf\n"
     "      the man-day chart of the site named in PRODUCT_DIR/SYSTEM/Korva.ini\n"
     "      (--product PRODUCT_DIR), drawn without a display\n"
+    "  korva-cli log get --day yyyy/mm/dd --building N [--trade KOU:SYO]\n"
+    "  korva-cli log set --day yyyy/mm/dd --building N --trade KOU:SYO FIELD=VALUE...\n"
+    "                    [--seen 版]\n"
+    "  korva-cli log import FILE.csv\n"
+    "      the work log of the site named in PRODUCT_DIR/SYSTEM/Korva.ini (--product\n"
+    "      PRODUCT_DIR) as tab-separated text with each row's 版, saved field by field\n"
+    "      as the daily input saves, or a CSV file imported whole or not at all;\n"
+    "      exit 4 when another PC saved first (nothing saved)\n"
     "  korva-cli backup PRODUCT_DIR\n"
     "      a verified backup of the site named in PRODUCT_DIR/SYSTEM/Korva.ini (a server\n"
     "      site: a verified pg-export into 作業所/<site>/BACKUP/<stamp>)\n"
@@ -173,6 +182,7 @@ int main(int argc, char** argv) {
   if (cmd == "report") return korva::cli::Report(args);
   if (cmd == "chart") return Chart(argv);
   if (cmd == "history") return korva::cli::History(args);
+  if (cmd == "log") return korva::cli::Log(args);
   if (int rc = korva::cli::RunBackupVerb(cmd, args); rc >= 0) return rc;
   if (int rc = korva::cli::RunPgVerb(cmd, args); rc >= 0) return rc;
   return Usage();

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "data/engine/errinfo.h"
 #include "fixture.h"
 
@@ -149,6 +153,72 @@ TEST_F(GuardTest, TwoInsertsOfOneTradeAndDayGiveOneRowAndOneConflict) {
   EXPECT_EQ(row.入力[1].人工, Currency());
   EXPECT_EQ(row.特殊, 0);
   EXPECT_EQ(row.入力[0].人工, Currency::FromUnits(2));
+}
+
+// The other PC has made the trade's row and not committed yet when this PC
+// saves its cells for the same trade and day; it commits a moment later.
+TEST_F(GuardTest, ARowMadeMeanwhileIsCheckedCellByCellNeverDoubled) {
+  const struct {
+    const char* column;
+    bool saved;
+  } cases[] = {{"業者名", false}, {"天候", true}};
+  int day = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.column);
+    const NisshiKey key{1, "2024/04/0" + std::to_string(day++), 3, 7};
+    std::vector<CellConflict> theirs, mine;
+    ASSERT_TRUE(AsOther([&] {
+      return BeginSaveBatch() &&
+             SaveNisshiCells(key, {{"業者名", "", "山田工業"}}, theirs) == SaveResult::Saved;
+    }));
+    auto save = std::async(std::launch::async, [&] {
+      return SaveNisshiCells(key, {{c.column, "", "鈴木組"}}, mine);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(otherData.CommitTrans());
+    EXPECT_EQ(save.get(), c.saved ? SaveResult::Saved : SaveResult::Conflict);
+    Recordset rs;
+    ASSERT_TRUE(SelNisshi(rs, 1, key.日付, 3, 7, false));
+    EXPECT_EQ(rs.RecordCount(), 1u);
+    const NisshiRow row = NisshiReader(rs).Read();
+    EXPECT_EQ(row.業者名, "山田工業");
+    EXPECT_EQ(row.天候, c.saved ? "鈴木組" : "");
+    if (!c.saved) {
+      ASSERT_EQ(mine.size(), 1u);
+      EXPECT_EQ(mine[0].current.AsText(), "山田工業");
+    }
+  }
+}
+
+TEST_F(GuardTest, CellsGuardedByTheRowVersion) {
+  std::vector<CellConflict> conflicts;
+  int version = 0;
+  ASSERT_EQ(SaveNisshiCells(Key(), {{"業者名", Value(), "山田工業"}}, 0, conflicts, &version),
+            SaveResult::Saved);
+  EXPECT_EQ(version, 1);
+  EXPECT_EQ(AsOther([&] {
+              return SaveNisshiCells(Key(), {{"天候", Value(), "雨"}}, 0, conflicts, &version);
+            }),
+            SaveResult::Conflict)
+      << "版 0: the row must not exist";
+  ASSERT_EQ(SaveNisshiCells(Key(), {{"天候", Value(), "晴"}}, 1, conflicts, &version),
+            SaveResult::Saved);
+  EXPECT_EQ(version, 2);
+  // Another cell than the one changed meanwhile: still a conflict, as the
+  // row as a whole was seen at 版 1.
+  EXPECT_EQ(AsOther([&] {
+              return SaveNisshiCells(Key(), {{"業者名", Value(), "鈴木組"}, {"階1", Value(), "2F"}},
+                                     1, conflicts, &version);
+            }),
+            SaveResult::Conflict);
+  ASSERT_EQ(conflicts.size(), 2u);
+  EXPECT_EQ(conflicts[0].current.AsText(), "山田工業");
+  EXPECT_TRUE(conflicts[1].current.IsNull());
+  EXPECT_EQ(version, 2);
+  const NisshiRow row = Stored(&version);
+  EXPECT_EQ(row.天候, "晴");
+  EXPECT_EQ(row.入力[0].階, "");
+  EXPECT_EQ(version, 2);
 }
 
 TEST_F(GuardTest, ARowGoneOrNeverSeenIsAConflict) {
