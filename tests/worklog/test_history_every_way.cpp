@@ -1,9 +1,14 @@
 // Every way the site office changes the log leaves its trace in 変更履歴:
 // a cell typed in the work log screen, the daily report input, the day move
-// and the command line, each read back from the history.
+// and the command line (korva-cli log set), each read back from the
+// history.
 #include <QTest>
 
+#include <filesystem>
+
 #include "app/widgets/combo_box.h"
+#include "common/app_paths.h"
+#include "common/ini_file.h"
 #include "data/pc_identity.h"
 #include "grid/grid_test_util.h"
 #include "history_fixture.h"
@@ -47,7 +52,7 @@ class EveryWayTest : public HistoryTest {
   }
 };
 
-TEST_F(EveryWayTest, TheWorkLogTheDailyInputAndTheDayMoveAreRecorded) {
+TEST_F(EveryWayTest, TheWorkLogTheDailyInputTheDayMoveAndTheCommandLineAreRecorded) {
   B010_作業日誌& w = Open(kDay);
   // The work log screen: a vehicle count typed in materials mode.
   w.ChangeMode(true);
@@ -85,6 +90,20 @@ TEST_F(EveryWayTest, TheWorkLogTheDailyInputAndTheDayMoveAreRecorded) {
   EXPECT_EQ(ChangesOf("日付"),
             std::vector<std::string>{"2024/06/07: 2024/06/05 -> 2024/06/07 (変更, this PC)"});
   EXPECT_TRUE(svc.Texts().empty()) << svc.Texts().front();
+
+  // The command line: another process on the same file.
+  const std::string product = dir.File("product");
+  std::filesystem::create_directories(product + "/SYSTEM");
+  ASSERT_TRUE(WriteIniString("DB", "Data", DataDbPath, IniPath(product)));
+  ASSERT_TRUE(WriteIniString("DB", "Master", MasterDbPath, IniPath(product)));
+  const CliRun run =
+      RunCommand(dir, CommandLine(std::string(KORVA_TEST_BINARY_DIR) + "/tools/korva-cli",
+                                  {"log", "set", "--product", product, "--day", kOther,
+                                   "--building", "0", "--trade", "4:10", "業者名=鈴木工務店"}));
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(ChangesOf("業者名"),
+            (std::vector<std::string>{"2024/06/07: 東和型枠 -> 鈴木工務店 (変更, this PC)",
+                                      "2024/06/05: 山田工業 -> 東和型枠 (変更, this PC)"}));
 }
 
 }  // namespace
