@@ -17,6 +17,7 @@
 #include "data/demo_site.h"
 #include "data/engine/errinfo.h"
 #include "tools/cli_backup.h"
+#include "tools/cli_history.h"
 #include "tools/cli_log.h"
 #include "tools/cli_pg.h"
 #include "tools/cli_report.h"
@@ -65,6 +66,9 @@ constexpr const char* kUsage =
     "      transaction, proved by per-table digests; nothing is kept on a fault\n"
     "  korva-cli pg-export CONNINFO SITE OUT_DIR\n"
     "      writes a server site as a new pair from one snapshot, proved by digests\n"
+    "  korva-cli history [--product PRODUCT_DIR] [--day D] [--from D --to D]\n"
+    "                    [--building N] [--trade KOU:SYO] [--csv]\n"
+    "      the site's changes, newest first (days: the log's days changed)\n"
     "  korva-cli --help\n";
 
 // Wrong arguments: the usage on the error output, exit code 2.
@@ -177,6 +181,7 @@ int main(int argc, char** argv) {
   if (cmd == "demo-site") return DemoSite(args);
   if (cmd == "report") return korva::cli::Report(args);
   if (cmd == "chart") return Chart(argv);
+  if (cmd == "history") return korva::cli::History(args);
   if (cmd == "log") return korva::cli::Log(args);
   if (int rc = korva::cli::RunBackupVerb(cmd, args); rc >= 0) return rc;
   if (int rc = korva::cli::RunPgVerb(cmd, args); rc >= 0) return rc;

@@ -109,6 +109,9 @@ void B010_作業日誌::OnToolbar(int button) {
     case 14:
       (void)worklog::ShowChart(this, tou_.棟区分, day_);
       break;
+    case 15:
+      History(0);
+      break;
     default:
       break;
   }
@@ -177,7 +180,18 @@ void B010_作業日誌::RightClick(int col, int row) {
                    col < sp_->SelBlockCol() || col > sp_->SelBlockCol2()))
     sp_->SetActiveCell(col, row);
   if (col >= 9 && col <= 12) Deliveries(row);
-  if (col == 3 && row != kRowKanryou) Popup()->popup(QCursor::pos());
+  if ((col == 2 || col == 3) && row != kRowKanryou) Popup()->popup(QCursor::pos());
+}
+
+void B010_作業日誌::History(int row) {
+  const int syoku = row > 0 ? sp_->GetText(8, row).toInt() : 0;
+  const int kou = syoku != 0 ? sp_->GetText(7, row).toInt() : 0;
+  const std::string name = syoku != 0 ? sp_->GetText(2, row).toStdString() : "";
+  if (worklog::ShowHistory(this, tou_.棟区分, day_, kou, syoku, name) != -1) return;
+  // A value was written back: the day as it is stored now.
+  Hourglass busy;
+  (void)AppSql::SelTenki(std::to_string(tou_.棟区分), day_, tenki_, kionHi_, kionLo_);
+  (void)DispNisshi(day_);
 }
 
 // ---- Empty days ----

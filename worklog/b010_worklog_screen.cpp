@@ -218,6 +218,7 @@ void B010_作業日誌::BuildToolbar() {
   tb_->AddButton("歩掛", "職種歩掛表示");
   tb_->AddSeparator();
   tb_->AddButton("グラフ", "人工グラフ表示");
+  tb_->AddButton("履歴", "変更履歴表示");
   QObject::connect(tb_, &widgets::ToolBar::ButtonClick, this, [this](int i) { OnToolbar(i); });
 }
 
@@ -532,6 +533,7 @@ void B010_作業日誌::ConnectActions() {
   on(ui_->mnuSizai, [this] { ChangeMode(true); });
   on(ui_->mnuBugakari, [this] { Productivity(); });
   on(ui_->mnuErase, [this] { EraseTrades(); });
+  on(ui_->mnuHistory, [this] { History(sp_->ActiveRow()); });
 }
 
 void B010_作業日誌::ConnectGrid() {

@@ -98,6 +98,9 @@ class B010_作業日誌 : public QMainWindow {
   void Breakdown(int row);
   void Deliveries(int row);
   void EraseTrades();
+  // The changes of the shown day (row 0: of every trade, else of the row's
+  // trade); the day is read again when a value was written back.
+  void History(int row);
 
   // ---- State ----
   int 棟区分() const { return tou_.棟区分; }

@@ -7,6 +7,7 @@
 #include "worklog/b070_productivity.h"
 #include "worklog/b080_main_works.h"
 #include "worklog/b090_cumulative_deliveries.h"
+#include "worklog/b100_history.h"
 
 namespace korva::worklog {
 
@@ -23,6 +24,11 @@ int ShowMainWorks(QWidget* parent, int 棟区分, const std::string& day) {
 int ShowBreakdown(QWidget* parent, int 棟区分, int 職種CD, const std::string& 職種名, int row,
                   const std::vector<std::pair<int, int>>& joken) {
   return B060_人工内訳::Display(parent, 棟区分, 職種CD, 職種名, row, joken);
+}
+
+int ShowHistory(QWidget* parent, int 棟区分, const std::string& day, int 工種CD, int 職種CD,
+                const std::string& 職種名) {
+  return B100_変更履歴::Display(parent, 棟区分, day, 工種CD, 職種CD, 職種名);
 }
 
 int ShowProductivity(QWidget* parent, int 棟区分, int 工種CD, int 職種CD,

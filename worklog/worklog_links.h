@@ -29,6 +29,10 @@ int ShowProductivity(QWidget* parent, int 棟区分, int 工種CD, int 職種CD,
 // Cumulative deliveries of a trade up to the day.
 int ShowCumulativeDeliveries(QWidget* parent, int 棟区分, int 職種CD, const std::string& 職種名,
                              const std::string& day);
+// The changes of the day (a trade code 0: of every trade); -1 when a value
+// was written back.
+int ShowHistory(QWidget* parent, int 棟区分, const std::string& day, int 工種CD, int 職種CD,
+                const std::string& 職種名);
 // The man-day chart of the building section up to the day ("準備中" without
 // its link).
 int ShowChart(QWidget* parent, int 棟区分, const std::string& day);

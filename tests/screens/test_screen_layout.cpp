@@ -32,6 +32,7 @@
 #include "app/grid/grid.h"
 #include "common/screen_router.h"
 #include "data/app_sql.h"
+#include "data/app_sql_guard.h"
 #include "data/app_state.h"
 #include "data/demo_site.h"
 #include "instruction/c010_instruction_screen.h"
@@ -51,6 +52,7 @@
 #include "worklog/b070_productivity.h"
 #include "worklog/b080_main_works.h"
 #include "worklog/b090_cumulative_deliveries.h"
+#include "worklog/b100_history.h"
 
 namespace korva::test {
 namespace {
@@ -326,6 +328,19 @@ TEST_F(ScreenLayout, TheWorkLogsDialogs) {
   OpenAndCheck("b080_main_works", [] { (void)B080_主な作業::Display(nullptr, 1, kLastDay); });
   OpenAndCheck("b090_cumulative_deliveries",
                [&] { (void)B090_搬出入累計::Display(nullptr, 1, syoku, name, kLastDay); });
+  // The day's history after two changes of the first trade.
+  const AppSql::NisshiKey key{1, kLastDay, kou, syoku};
+  std::vector<AppSql::CellConflict> conflicts;
+  engine::Recordset row;
+  ASSERT_TRUE(AppSql::SelNisshi(row, 1, kLastDay, kou, syoku, false));
+  const engine::Value contractor = row.Eof() ? engine::Value() : row.Field("業者名");
+  EXPECT_EQ(AppSql::SaveNisshiCells(key, {{"業者名", contractor, "東和型枠工業(株)"}}, conflicts),
+            AppSql::SaveResult::Saved);
+  const engine::Value vehicles = row.Eof() ? engine::Value() : row.Field("大型");
+  EXPECT_EQ(AppSql::SaveNisshiCells(key, {{"大型", vehicles, vehicles.AsLong() + 2}}, conflicts),
+            AppSql::SaveResult::Saved);
+  OpenAndCheck("b100_history",
+               [&] { (void)B100_変更履歴::Display(nullptr, 1, kLastDay, 0, 0, ""); });
   OpenAndCheck("d020_day_labour_list", [] {
     (void)D020_常傭月報::Display(dir_->path().string(),
                                  {"常傭月報_山田工業.xlsx", "常傭月報_鈴木鉄筋_2024年05月分.xlsx"});
