@@ -342,9 +342,9 @@ void Database::SetBusyTimeout(int milliseconds) {
 }
 
 bool IsLockError(const ErrInfo& e) {
-  if (e.source != kEngineSource) return false;
   if (std::string state = pg::StateText(e); !state.empty())
     return state == "55P03" || state == "40001" || state == "40P01";
+  if (e.source != kEngineSource) return false;
   int primary = static_cast<int>(e.number & 0xff);
   return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }

@@ -180,9 +180,10 @@ std::string FirstWord(const std::string& sql) {
 
 }  // namespace
 
+// The number range is the server's alone, so a failure that a layer above
+// passed on under its own source name (AppSql.<name>) keeps its SQLSTATE.
 std::string StateText(const ErrInfo& e) {
-  if (e.source != kEngineSource || e.number < kStateBase || e.number >= kStateBase + 60466176)
-    return {};
+  if (e.number < kStateBase || e.number >= kStateBase + 60466176) return {};
   long n = e.number - kStateBase;
   std::string s(5, '0');
   for (int i = 4; i >= 0; --i) {

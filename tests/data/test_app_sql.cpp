@@ -493,6 +493,19 @@ TEST_F(SiteTest, FailuresReturnTheirValueAndRecordTheSource) {
   EXPECT_EQ(Err().source, "AppSql.SelTantouNo");
 }
 
+// A server's failure passed on by AppSql keeps its SQLSTATE, so a caller can
+// tell a second insert of one key (23505) from any other failure.
+TEST_F(SiteTest, AServerFailureKeepsItsStateThroughAppSql) {
+  ASSERT_TRUE(InsTou(7, "七号棟"));
+  EXPECT_FALSE(InsTou(7, "七号棟"));
+  EXPECT_EQ(Err().source, "AppSql.InsTou");
+#ifdef KORVA_SITE_ON_SERVER
+  EXPECT_EQ(engine::SqlState(Err()), "23505");
+#else
+  EXPECT_EQ(engine::SqlState(Err()), "");
+#endif
+}
+
 TEST_F(SiteTest, ReadOnlyFilesRefuseEveryWriteAndKeepTheirRows) {
 #ifdef KORVA_SITE_ON_SERVER
   GTEST_SKIP() << "write-protected files: a server site's rights are the server's";
