@@ -13,6 +13,7 @@
 #include "common/sub_main.h"
 #include "data/app_sql.h"
 #include "data/app_sql_worklog.h"
+#include "worklog/b010_worklog_refresh.h"
 #include "worklog/b010_worklog_screen.h"
 #include "worklog/b020_new_entry.h"
 #include "worklog/b040_any_day.h"
@@ -287,8 +288,19 @@ void B010_作業日誌::TakeUpDay(const std::string& day) {
 // ---- Materials mode ----
 
 int B010_作業日誌::UpdateSizai() {
-  const int row = sp_->ActiveRow();
-  const int col = sp_->ActiveCol();
+  return SaveSizaiCell(sp_->ActiveRow(), sp_->ActiveCol());
+}
+
+int B010_作業日誌::SaveSizaiCell(int row, int col) {
+  // A failure with the connection lost is no error to show: the cell keeps
+  // its text and is saved again once the session is back.
+  auto failed = [&](const char* message) {
+    if (refresh_ != nullptr && !DataDb.Connected())
+      refresh_->SaveLost(row, col);
+    else
+      TableError("作業日誌", message);
+    return 0;
+  };
   AppSql::NisshiRow r;
   r.棟区分 = tou_.棟区分;
   r.日付 = day_;
@@ -315,23 +327,17 @@ int B010_作業日誌::UpdateSizai() {
     r.小型 = IntOf(sp_->GetValue(12, row));
   }
   engine::Recordset rs;
-  if (!AppSql::SelNisshi(rs, tou_.棟区分, day_, r.工種CD, r.職種CD, false)) {
-    TableError("作業日誌", kReadFailed);
-    return 0;
-  }
+  if (!AppSql::SelNisshi(rs, tou_.棟区分, day_, r.工種CD, r.職種CD, false))
+    return failed(kReadFailed);
   if (IsTenki(r.工種CD, r.職種CD)) {
     r.天候 = tenki_;
     r.最高気温 = kionHi_;
     r.最低気温 = kionLo_;
   }
   if (!rs.Eof()) {
-    if (!AppSql::UpdNisshi(mode, r)) {
-      TableError("作業日誌", kUpdateFailed);
-      return 0;
-    }
+    if (!AppSql::UpdNisshi(mode, r)) return failed(kUpdateFailed);
   } else if (!AppSql::InsNisshi(r)) {
-    TableError("作業日誌", kInsertFailed);
-    return 0;
+    return failed(kInsertFailed);
   }
   dayChanged_ = true;
   return -1;

@@ -29,6 +29,7 @@ class B010_作業日誌;
 namespace korva {
 
 class Grid;
+class WorklogRefresh;
 namespace widgets {
 class ToolBar;
 }
@@ -79,6 +80,16 @@ class B010_作業日誌 : public QMainWindow {
   int CheckNinku() const;
   void DeleteNisshi(int 棟区分, const std::string& day);
   int UpdateSizai();
+  // The save of one materials cell (UpdateSizai saves the active cell).
+  // When the connection to a server site is lost the cell keeps its text
+  // and is saved again after reconnect.
+  int SaveSizaiCell(int row, int col);
+  // Reads the shown day again (weather, temperatures and rows), keeping the
+  // active cell; false when the day could not be read.
+  bool ReadDayAgain();
+  // On a server site: the listener that shows other PCs' changes and
+  // reconnects (null on a site kept in files).
+  WorklogRefresh* Refresher() const { return refresh_; }
   void DailyInput(int row);
   void Breakdown(int row);
   void Deliveries(int row);
@@ -157,6 +168,7 @@ class B010_作業日誌 : public QMainWindow {
   bool goOn_ = false;
   bool loaded_ = false;
   bool closing_ = false;
+  WorklogRefresh* refresh_ = nullptr;
 };
 
 }  // namespace korva
