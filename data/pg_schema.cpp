@@ -1,5 +1,9 @@
 #include "data/pg_schema.h"
 
+#include <iterator>
+#include <utility>
+
+#include "data/engine/change_notice.h"
 #include "data/engine/names.h"
 
 namespace korva {
@@ -87,6 +91,8 @@ std::vector<std::string> PgSiteDdl(int64_t siteId) {
   for (const TableDef& t : SiteTables())
     for (std::string& sql : PgTableDdl(schema, t))
       out.push_back(std::move(sql));
+  for (std::string& sql : PgChangeDdl(schema))
+    out.push_back(std::move(sql));
   return out;
 }
 
@@ -102,6 +108,118 @@ std::vector<std::string> PgTableDdl(const std::string& schema, const TableDef& t
                   " FOR EACH ROW EXECUTE FUNCTION " + Qualified(schema, kRowVersionFunction) +
                   "()");
   return out;
+}
+
+namespace {
+
+constexpr const char* kChangeFunction = "site_changed";
+// The triggers' names (on every table) and events.
+constexpr std::pair<const char*, const char*> kChangeTriggers[] = {
+    {"korva_changed_ins", "INSERT"},
+    {"korva_changed_upd", "UPDATE"},
+    {"korva_changed_del", "DELETE"},
+    {"korva_changed_trunc", "TRUNCATE"}};
+// More days than this in one statement are sent as "every day".
+constexpr int kNoticeDays = 62;
+
+// The tables whose changes count and are announced: every table of the site
+// but the bookkeeping that every PC writes on each change of day (the
+// management row and each PC's last day) and the history, whose rows come
+// with a change already counted.
+std::vector<TableDef> ChangeTables() {
+  std::vector<TableDef> out;
+  for (TableDef& t : SiteTables())
+    if (t.name != "管理情報" && t.name != kPcLastDayTable && t.name != kHistoryTable)
+      out.push_back(std::move(t));
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> PgChangeDdl(const std::string& schema) {
+  const std::string counter = Qualified(schema, engine::kSiteChangeTable);
+  const std::string function = Qualified(schema, kChangeFunction);
+  // The rows a statement changed come as transition tables: korva_new
+  // (INSERT, UPDATE) and korva_old (UPDATE, DELETE). TG_ARGV names the
+  // table's day and building columns ('' when it has none). A statement
+  // that changed no row moves nothing and tells nobody.
+  const std::string body =
+      "DECLARE src text; days text := '*'; buildings text := '*'; nd integer; pc text; "
+      "msg text; "
+      "BEGIN "
+      "IF TG_OP = 'INSERT' THEN "
+      "IF NOT EXISTS (SELECT 1 FROM korva_new) THEN RETURN NULL; END IF; src := 'korva_new'; "
+      "ELSIF TG_OP = 'DELETE' THEN "
+      "IF NOT EXISTS (SELECT 1 FROM korva_old) THEN RETURN NULL; END IF; src := 'korva_old'; "
+      "ELSIF TG_OP = 'UPDATE' THEN "
+      "IF NOT EXISTS (SELECT 1 FROM korva_new) THEN RETURN NULL; END IF; "
+      "src := '(SELECT * FROM korva_new UNION ALL SELECT * FROM korva_old)'; "
+      "END IF; "
+      "INSERT INTO " +
+      counter +
+      " AS c (pid, n) VALUES (pg_backend_pid(), 1) "
+      "ON CONFLICT (pid) DO UPDATE SET n = c.n + 1; "
+      "IF src IS NOT NULL AND TG_ARGV[0] <> '' THEN "
+      "EXECUTE format('SELECT count(DISTINCT %1$I), string_agg(DISTINCT "
+      "to_char(%1$I, ''YYYY/MM/DD''), '','') FROM %2$s s', TG_ARGV[0], src) INTO nd, days; "
+      "days := CASE WHEN nd > " +
+      std::to_string(kNoticeDays) +
+      " THEN '*' ELSE COALESCE(days, '') END; "
+      "END IF; "
+      "IF src IS NOT NULL AND TG_ARGV[1] <> '' THEN "
+      "EXECUTE format('SELECT string_agg(DISTINCT CAST(%1$I AS text), '','') FROM %2$s s', "
+      "TG_ARGV[1], src) INTO buildings; "
+      "buildings := COALESCE(buildings, '*'); "
+      "END IF; "
+      "pc := COALESCE(current_setting('korva.pc', true), ''); "
+      "msg := concat_ws(E'\\t', TG_TABLE_NAME, buildings, days, pc); "
+      // A notice holds at most 8000 bytes: a long one says "every day".
+      "IF octet_length(msg) > 7900 THEN "
+      "msg := concat_ws(E'\\t', TG_TABLE_NAME, '*', '*', left(pc, 200)); END IF; "
+      "PERFORM pg_notify(" +
+      Literal(engine::ChangeChannel(schema)) +
+      ", msg); "
+      "RETURN NULL; END";
+  std::vector<std::string> out = {
+      "CREATE TABLE IF NOT EXISTS " + counter +
+          " (pid integer PRIMARY KEY, n bigint NOT NULL DEFAULT 0)",
+      "CREATE OR REPLACE FUNCTION " + function + "() RETURNS trigger LANGUAGE plpgsql AS " +
+          "$korva$" + body + "$korva$",
+  };
+  for (const TableDef& t : ChangeTables()) {
+    const std::string args = Literal(t.HasColumn("日付") ? "日付" : "") + ", " +
+                             Literal(t.HasColumn("棟区分") ? "棟区分" : "");
+    for (const auto& [name, event] : kChangeTriggers) {
+      const std::string event_ = event;
+      const std::string refs = event_ == "INSERT"   ? " REFERENCING NEW TABLE AS korva_new"
+                               : event_ == "UPDATE" ? " REFERENCING OLD TABLE AS korva_old NEW "
+                                                      "TABLE AS korva_new"
+                               : event_ == "DELETE" ? " REFERENCING OLD TABLE AS korva_old"
+                                                    : "";
+      out.push_back("CREATE OR REPLACE TRIGGER " + QuoteName(name) + " AFTER " + event_ + " ON " +
+                    Qualified(schema, t.name) + refs + " FOR EACH STATEMENT EXECUTE FUNCTION " +
+                    function + "(" + (event_ == "TRUNCATE" ? "'', ''" : args) + ")");
+    }
+  }
+  return out;
+}
+
+std::string PgChangeCheckSql(const std::string& schema) {
+  return "SELECT CASE WHEN to_regclass(" + Literal(Qualified(schema, engine::kSiteChangeTable)) +
+         ") IS NOT NULL AND (SELECT count(*) FROM pg_trigger g JOIN pg_class c ON c.oid = "
+         "g.tgrelid JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = " +
+         Literal(schema) + " AND g.tgname LIKE 'korva\\_changed\\_%') >= " +
+         std::to_string(ChangeTables().size() * std::size(kChangeTriggers)) + " THEN 1 ELSE 0 END";
+}
+
+std::string PgChangeFoldSql(const std::string& schema) {
+  const std::string counter = Qualified(schema, engine::kSiteChangeTable);
+  return "WITH gone AS (DELETE FROM " + counter +
+         " c WHERE pid <> 0 AND NOT EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid = "
+         "c.pid) RETURNING n) INSERT INTO " +
+         counter +
+         " AS c (pid, n) SELECT 0, SUM(n) FROM gone HAVING count(*) > 0 ON CONFLICT (pid) DO "
+         "UPDATE SET n = c.n + excluded.n";
 }
 
 std::vector<std::string> PgIdentityResetSql(int64_t siteId) {

@@ -56,6 +56,21 @@ std::vector<std::string> PgSiteDdl(int64_t siteId);
 // One table of a site's schema: the table, its indexes and, when it has
 // 版, its row-version trigger (the schema's function).
 std::vector<std::string> PgTableDdl(const std::string& schema, const TableDef& table);
+// The site's change counter and change notices, for a site's schema: the
+// counter table (one row per server session that wrote: pid, n), the trigger
+// function and, on every table of the site, statement-level triggers AFTER
+// INSERT, UPDATE, DELETE and TRUNCATE. Each statement that changed rows adds
+// one to its session's row (no row is shared between writers, so no writer
+// waits for another) and sends one notice on the site's channel (see
+// data/engine/change_notice.h for its text). Safe to run again: a site made
+// before them gains them, one that has them keeps them.
+std::vector<std::string> PgChangeDdl(const std::string& schema);
+// A query giving 1 when the schema holds the counter and every trigger of
+// PgChangeDdl, else 0.
+std::string PgChangeCheckSql(const std::string& schema);
+// Moves the rows of sessions that have ended into one row (pid 0), keeping
+// the sum: the table holds a row per live writer, not one per session ever.
+std::string PgChangeFoldSql(const std::string& schema);
 
 // After rows were copied in with their IDs (and rid values): each identity
 // of the site's tables is moved past the greatest value held, so the next

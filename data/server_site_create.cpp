@@ -5,6 +5,7 @@
 #include "data/master_seed.h"
 #include "data/pc_identity.h"
 #include "data/pg_schema.h"
+#include "data/site_changes.h"
 
 namespace korva {
 
@@ -97,7 +98,8 @@ bool OpenServerSite(engine::Database& db, const ServerSite& site) {
     }
     if (!SchemaOf(catalogue, site.site, schema)) return false;
   }
-  return db.OpenServer(conninfo, schema) && db.EnsureLastAggregate() && TellSession(db);
+  return db.OpenServer(conninfo, schema) && db.EnsureLastAggregate() && TellSession(db) &&
+         EnsureSiteChanges(db, schema);
 }
 
 bool TestServerSite(const std::string& text, std::string& message) {

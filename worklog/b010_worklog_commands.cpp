@@ -15,6 +15,7 @@
 #include "data/app_sql_worklog.h"
 #include "data/app_state.h"
 #include "data/day_lock.h"
+#include "worklog/b010_worklog_refresh.h"
 #include "worklog/b010_worklog_screen.h"
 #include "worklog/b020_new_entry.h"
 #include "worklog/b040_any_day.h"

@@ -9,6 +9,7 @@
 #include "common/services.h"
 #include "data/app_sql.h"
 #include "data/app_sql_guard.h"
+#include "worklog/b010_worklog_refresh.h"
 #include "worklog/b010_worklog_screen.h"
 #include "worklog/worklog_common.h"
 
@@ -146,7 +147,12 @@ int B010_作業日誌::SaveCell(int col, int row) {
     const AppSql::SaveResult result =
         AppSql::SaveNisshiCells(key, {{cell->column, seen, typed}}, conflicts);
     if (result == AppSql::SaveResult::Failed) {
-      TableError("作業日誌", kUpdateFailed);
+      // With the connection to the server lost this is no error to show: the
+      // cell keeps its text and is saved again once the session is back.
+      if (refresh_ != nullptr && !DataDb.Connected())
+        refresh_->SaveLost(row, col);
+      else
+        TableError("作業日誌", kUpdateFailed);
       return 0;
     }
     if (result == AppSql::SaveResult::Saved) break;
@@ -158,6 +164,12 @@ int B010_作業日誌::SaveCell(int col, int row) {
       if (!ReadSeenRow(cell->kou, cell->syoku)) return 0;
       const auto now = seen_.find(trade);
       if (now != seen_.end()) current = now->second[cell->column];
+    }
+    // The row holds the typed value already (another PC typed the same, or
+    // this save reached the server before the connection broke): saved.
+    if (CellText(cell->column, current) == CellText(cell->column, typed)) {
+      reread = true;
+      break;
     }
     // A row another PC made meanwhile holds 0 where this one showed an
     // empty cell: the same to the user, so no conflict.

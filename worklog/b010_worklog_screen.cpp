@@ -18,6 +18,7 @@
 #include "data/app_sql_worklog.h"
 #include "data/app_state.h"
 #include "ui_b010_worklog_screen.h"
+#include "worklog/b010_worklog_refresh.h"
 #include "worklog/worklog_common.h"
 #include "worklog/worklog_state.h"
 
@@ -195,7 +196,23 @@ bool B010_作業日誌::Load(const Tou& tou, const std::string& siteName) {
   tb_->SetPressed(10, false);
   busy.Done();
   loaded_ = true;
+  if (DataDb.IsServer() && refresh_ == nullptr) refresh_ = new WorklogRefresh(*this);
   return true;
+}
+
+void B010_作業日誌::RenewShownDay() {
+  // The lock and the presence row went with the old session.
+  shownDay_.Leave();
+  (void)shownDay_.Show(tou_.棟区分, day_);
+}
+
+bool B010_作業日誌::ReadDayAgain() {
+  const int row = sp_->ActiveRow(), col = sp_->ActiveCol();
+  if (!AppSql::SelTenki(std::to_string(tou_.棟区分), day_, tenki_, kionHi_, kionLo_)) return false;
+  (void)DispNisshi(day_);
+  if (sizai_) SetSizaiLabel();
+  sp_->SetActiveCell(col, row);
+  return DataDb.Connected();
 }
 
 // ---- Layout ----

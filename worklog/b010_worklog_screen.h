@@ -30,6 +30,7 @@ class B010_作業日誌;
 namespace korva {
 
 class Grid;
+class WorklogRefresh;
 namespace widgets {
 class ToolBar;
 }
@@ -94,6 +95,14 @@ class B010_作業日誌 : public QMainWindow {
   bool ReadSeenRow(int kou, int syoku, bool show = false, int row = 0);
   // The seen values of a trade's row are gone with the row.
   void ForgetSeen(int kou, int syoku) { seen_.erase({kou, syoku}); }
+  // Reads the shown day again (weather, temperatures and rows), keeping the
+  // active cell; false when the day could not be read.
+  bool ReadDayAgain();
+  // After a reconnect: the shown day is held again on the new session.
+  void RenewShownDay();
+  // On a server site: the listener that shows other PCs' changes and
+  // reconnects (null on a site kept in files).
+  WorklogRefresh* Refresher() const { return refresh_; }
   void DailyInput(int row);
   void Breakdown(int row);
   void Deliveries(int row);
@@ -193,6 +202,7 @@ class B010_作業日誌 : public QMainWindow {
   // Per trade row of the shown day: the stored values of its materials
   // columns as last read or saved (a row missing here was not there).
   std::map<std::pair<int, int>, std::map<std::string, engine::Value>> seen_;
+  WorklogRefresh* refresh_ = nullptr;
 };
 
 }  // namespace korva

@@ -257,6 +257,28 @@ bool Database::OpenAlias(const Database& other) {
   return true;
 }
 
+bool Database::Listen() {
+  return !pg_ || pg_->Listen();
+}
+
+int Database::NotificationSocket() const {
+  return pg_ ? pg_->Socket() : -1;
+}
+
+bool Database::PollNotifications(std::vector<ChangeNotice>& out) {
+  return !pg_ || pg_->Poll(out);
+}
+
+bool Database::Connected() const {
+  return pg_ ? pg_->Connected() : db_ != nullptr;
+}
+
+bool Database::Reconnect() {
+  if (!pg_) return db_ != nullptr || Fail("");
+  generation_ = NextGeneration();
+  return pg_->Reconnect();
+}
+
 bool Database::EnsureLastAggregate() {
   // The file engine has Last built in.
   if (!pg_) return db_ != nullptr || Fail("");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "data/engine/change_notice.h"
 #include "data/engine/errinfo.h"
 #include "data/engine/recordset.h"
 #include "data/engine/value.h"
@@ -73,6 +74,23 @@ class Database {
   // Server sites: the name the server shows for this session (printable
   // ASCII only; other characters are dropped).
   [[nodiscard]] bool SetApplicationName(const std::string& name);
+  // Server sites: change notices. Listen() starts listening on the site's
+  // channel (kept across Reconnect; true and nothing on a file).
+  // NotificationSocket() is the session's socket for a watcher (-1 on a
+  // file or without a connection); when it is readable, PollNotifications
+  // appends what arrived (`own` set on notices of this session's writes)
+  // and returns false when the connection is lost.
+  [[nodiscard]] bool Listen();
+  int NotificationSocket() const;
+  [[nodiscard]] bool PollNotifications(std::vector<ChangeNotice>& out);
+  // Server sites: false once the server closed the session or the network
+  // dropped it (always true on an open file).
+  bool Connected() const;
+  // Server sites: opens a new session on the same connection text and
+  // schema, set up as before (search path, lock timeout, application name,
+  // LISTEN); a database sharing the session (OpenAlias) follows. Gives a new
+  // Generation(). False, recorded, while the server cannot be reached.
+  [[nodiscard]] bool Reconnect();
   // Creates a new, empty database file (tools only). Fails if it exists.
   [[nodiscard]] bool Create(const std::string& path);
   void Close();

@@ -204,6 +204,10 @@ bool Backend::Fail(PGresult* res, const std::string& what) {
   if (msg.empty() && conn_ != nullptr) msg = PQerrorMessage(conn_);
   while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' '))
     msg.pop_back();
+  // A failure without a state may be a connection the server closed: a
+  // read finds out (and marks the connection lost).
+  if (state == nullptr && conn_ != nullptr && PQstatus(conn_) == CONNECTION_OK)
+    (void)PQconsumeInput(conn_);
   if (state == nullptr)
     state = (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) ? "08006" : "XX000";
   std::string text = msg + " [SQLSTATE " + state + "]";
@@ -214,10 +218,26 @@ bool Backend::Fail(PGresult* res, const std::string& what) {
 }
 
 bool Backend::Open(const std::string& conninfo, const std::string& schema, bool readOnly) {
+  conninfo_ = conninfo;
+  schema_ = schema;
+  readOnly_ = readOnly;
+  if (!SetUp()) return false;
+  std::string host = PQhost(conn_) ? PQhost(conn_) : "";
+  std::string user = PQuser(conn_) ? PQuser(conn_) : "";
+  display_ = "postgresql://" + (user.empty() ? "" : PercentEncode(user) + "@") +
+             PercentEncode(host) + ":" + (PQport(conn_) ? PQport(conn_) : "") + "/" +
+             PercentEncode(PQdb(conn_) ? PQdb(conn_) : "") + "?schema=" + PercentEncode(schema);
+  return true;
+}
+
+bool Backend::SetUp() {
+  if (conn_ != nullptr) PQfinish(conn_);
   // The program's name goes to the server unless the connection text names
-  // one; it is ASCII, as the server keeps nothing else of it.
-  const char* keys[] = {"dbname", "fallback_application_name", nullptr};
-  const char* values[] = {conninfo.c_str(), "Korvaplan", nullptr};
+  // one; it is ASCII, as the server keeps nothing else of it. A server that
+  // does not answer is given up after 10 s unless the text says otherwise
+  // (the connection text's own settings come after, so they win).
+  const char* keys[] = {"connect_timeout", "dbname", "fallback_application_name", nullptr};
+  const char* values[] = {"10", conninfo_.c_str(), "Korvaplan", nullptr};
   conn_ = PQconnectdbParams(keys, values, 1);
   if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) {
     std::string msg = conn_ ? PQerrorMessage(conn_) : "out of memory";
@@ -228,31 +248,78 @@ bool Backend::Open(const std::string& conninfo, const std::string& schema, bool 
     return false;
   }
   PQsetClientEncoding(conn_, "UTF8");
-  schema_ = schema;
   Value found;
-  if (!QueryValue(found, "SELECT count(*) FROM pg_namespace WHERE nspname = ?", {schema},
+  if (!QueryValue(found, "SELECT count(*) FROM pg_namespace WHERE nspname = ?", {schema_},
                   Value::Kind::Null))
     return false;
   if (found.AsLong() == 0) {
     SetErr(StateNumber("3F000"),
-           "サーバーに現場のスキーマがありません: " + schema + " [SQLSTATE 3F000]", kEngineSource);
+           "サーバーに現場のスキーマがありません: " + schema_ + " [SQLSTATE 3F000]", kEngineSource);
     return false;
   }
   Value ignored;
-  if (!QueryValue(ignored, "SELECT set_config('search_path', ?, false)", {QuoteName(schema)},
+  if (!QueryValue(ignored, "SELECT set_config('search_path', ?, false)", {QuoteName(schema_)},
                   Value::Kind::Null))
     return false;
-  if (readOnly &&
+  if (readOnly_ &&
       !QueryValue(ignored, "SELECT set_config('default_transaction_read_only', 'on', false)", {},
                   Value::Kind::Null))
     return false;
-  SetLockTimeout(kBusyTimeoutMs);
-  std::string host = PQhost(conn_) ? PQhost(conn_) : "";
-  std::string user = PQuser(conn_) ? PQuser(conn_) : "";
-  display_ = "postgresql://" + (user.empty() ? "" : PercentEncode(user) + "@") +
-             PercentEncode(host) + ":" + (PQport(conn_) ? PQport(conn_) : "") + "/" +
-             PercentEncode(PQdb(conn_) ? PQdb(conn_) : "") + "?schema=" + PercentEncode(schema);
+  SetLockTimeout(lockTimeout_ < 0 ? kBusyTimeoutMs : lockTimeout_);
+  if (!applicationName_.empty() && !SetApplicationName(applicationName_)) return false;
+  ForgetCatalogue();
+  return !listening_ || Listen();
+}
+
+bool Backend::Listen() {
+  PGresult* r = PQexec(conn_, ("LISTEN " + QuoteName(ChangeChannel(schema_))).c_str());
+  if (PQresultStatus(r) != PGRES_COMMAND_OK) return Fail(r, "LISTEN");
+  PQclear(r);
+  listening_ = true;
   return true;
+}
+
+int Backend::Socket() const {
+  return conn_ == nullptr ? -1 : PQsocket(conn_);
+}
+
+bool Backend::Connected() const {
+  return conn_ != nullptr && PQstatus(conn_) == CONNECTION_OK;
+}
+
+bool Backend::Poll(std::vector<ChangeNotice>& out) {
+  if (!Connected()) return false;
+  if (PQconsumeInput(conn_) == 0) return false;
+  const std::string channel = ChangeChannel(schema_);
+  const int self = PQbackendPID(conn_);
+  while (PGnotify* n = PQnotifies(conn_)) {
+    ChangeNotice notice;
+    if (channel == n->relname && ParseChangeNotice(n->extra ? n->extra : "", notice)) {
+      notice.own = n->be_pid == self;
+      out.push_back(std::move(notice));
+    }
+    PQfreemem(n);
+  }
+  return Connected();
+}
+
+bool Backend::Reconnect() {
+  return SetUp();
+}
+
+std::string Backend::DataVersionSql() {
+  const std::string table = QuoteName(schema_) + "." + QuoteName(kSiteChangeTable);
+  if (counter_ < 0) {
+    Value v;
+    if (!QueryValue(v, "SELECT to_regclass(?) IS NOT NULL", {table}, Value::Kind::Long))
+      return TranslateSql("PRAGMA data_version").sql;
+    counter_ = v.AsLong() != 0 ? 1 : 0;
+  }
+  if (counter_ == 0) return TranslateSql("PRAGMA data_version").sql;
+  // Committed changes of every other session; this session's own rows are
+  // left out, as the file engine leaves out the connection's own commits.
+  return "SELECT CAST(COALESCE(SUM(n), 0) AS bigint) FROM " + table +
+         " WHERE pid <> pg_backend_pid()";
 }
 
 PGresult* Backend::RunPlain(const std::string& sql, const std::vector<Value>& params) {
@@ -303,6 +370,7 @@ std::string Backend::IdentityColumn(const std::string& table) {
 
 void Backend::ForgetCatalogue() {
   identity_.clear();
+  counter_ = -1;
 }
 
 bool Backend::Execute(const std::string& raw, const std::vector<Value>& params, int64_t* changes) {
@@ -359,7 +427,7 @@ bool Backend::Execute(const std::string& raw, const std::vector<Value>& params, 
 
 bool Backend::Query(Recordset& rs, const std::string& raw, const std::vector<Value>& params,
                     const RecordsetOptions& options, size_t hidden) {
-  Translated t = TranslateSql(raw);
+  Translated t = raw == "PRAGMA data_version" ? Translated{DataVersionSql(), 0} : TranslateSql(raw);
   if (t.params != static_cast<int>(params.size())) {
     SetErr(StateNumber("07001"), "パラメータの数が一致しません [SQLSTATE 07001]", kEngineSource);
     return false;
@@ -541,6 +609,7 @@ bool Backend::InTransaction() const {
 }
 
 void Backend::SetLockTimeout(int milliseconds) {
+  lockTimeout_ = milliseconds;
   Value ignored;
   (void)QueryValue(ignored, "SELECT set_config('lock_timeout', ?, false)",
                    {std::to_string(milliseconds < 0 ? 0 : milliseconds) + "ms"}, Value::Kind::Null);
@@ -550,6 +619,7 @@ bool Backend::SetApplicationName(const std::string& name) {
   std::string ascii;
   for (char c : name)
     if (c >= 0x20 && c < 0x7f) ascii += c;
+  applicationName_ = name;
   Value ignored;
   return QueryValue(ignored, "SELECT set_config('application_name', ?, false)", {ascii},
                     Value::Kind::Null);

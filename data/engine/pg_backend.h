@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/engine/change_notice.h"
 #include "data/engine/errinfo.h"
 #include "data/engine/value.h"
 
@@ -77,6 +78,20 @@ class Backend {
   bool AppendTextField(const std::string& table, const std::string& name, int size);
   bool EnsureLastAggregate();
 
+  // Change notices of the site: LISTEN on its channel (again after every
+  // reconnect), the session's socket for a watcher, and the notices that
+  // arrived. Poll returns false when the connection is lost.
+  bool Listen();
+  int Socket() const;
+  bool Poll(std::vector<ChangeNotice>& out);
+  // The connection is up (false after the server closed it or the network
+  // dropped it; the next statement fails with the server's message).
+  bool Connected() const;
+  // A new session on the same connection text and schema, set up as the
+  // lost one was (search path, reading only, lock timeout, application
+  // name, LISTEN). The old session is gone whether this works or not.
+  bool Reconnect();
+
   int64_t LastInsertRowId() const { return lastInsert_; }
   int64_t TotalChanges() const { return totalChanges_; }
 
@@ -88,10 +103,21 @@ class Backend {
   bool Fail(pg_result* res, const std::string& what);
   std::string IdentityColumn(const std::string& table);
   void ForgetCatalogue();
+  bool SetUp();
+  // The statement behind "PRAGMA data_version": the site's change counter
+  // (changes committed by other sessions), or the server's log position on a
+  // site made before the counter.
+  std::string DataVersionSql();
 
   pg_conn* conn_ = nullptr;
   std::string schema_;
   std::string display_;
+  std::string conninfo_;
+  bool readOnly_ = false;
+  int lockTimeout_ = -1;
+  std::string applicationName_;
+  bool listening_ = false;
+  int counter_ = -1;  // the schema has the change counter: -1 not asked yet, 0 no, 1 yes
   int64_t lastInsert_ = 0;
   int64_t totalChanges_ = 0;
   std::map<std::string, std::string> identity_;  // table -> identity column ("" none)

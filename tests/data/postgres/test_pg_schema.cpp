@@ -104,9 +104,10 @@ TEST_F(PgSchema, EveryTableKeyTypeAndIndexOfBothFiles) {
   ASSERT_GT(id, 0);
   const std::string schema = PgSiteSchemaName(id);
   EXPECT_EQ(conn->One("SELECT name FROM korva.sites WHERE id=$1", {std::to_string(id)}), hostile);
+  // Both files' tables and the site's change counter.
   EXPECT_EQ(
       conn->One("SELECT count(*) FROM information_schema.tables WHERE table_schema=$1", {schema}),
-      std::to_string(SiteTables().size()));
+      std::to_string(SiteTables().size() + 1));
 
   for (const TableDef& t : SiteTables()) {
     SCOPED_TRACE(t.name);
