@@ -119,4 +119,27 @@ bool SelMasterRow(const std::string& table, const ColumnValues& key, ColumnValue
   return true;
 }
 
+bool BeginReadCommitted(engine::Database& db) {
+  return db.Execute("BEGIN ISOLATION LEVEL READ COMMITTED");
+}
+
+bool SessionAnswers(engine::Database& db) {
+  const ErrInfo kept = Err();
+  engine::Value v;
+  const bool alive = db.IsOpen() && db.QueryValue(v, "SELECT 1");
+  SetErr(kept.number, kept.description, kept.source);
+  return alive;
+}
+
+void RowSavepoint(engine::Database& db) {
+  (void)db.Execute("SAVEPOINT korva_row");
+}
+
+void EndRowSavepoint(engine::Database& db, bool keep) {
+  const ErrInfo kept = Err();
+  if (!keep) (void)db.Execute("ROLLBACK TO SAVEPOINT korva_row");
+  (void)db.Execute("RELEASE SAVEPOINT korva_row");
+  SetErr(kept.number, kept.description, kept.source);
+}
+
 }  // namespace korva::AppSql

@@ -37,4 +37,16 @@ bool IsSessionLost(const ErrInfo& e);
 [[nodiscard]] bool SelMasterRow(const std::string& table, const ColumnValues& key,
                                 ColumnValues& row, int& version);
 
+// The statements of a long server session, kept here so that no screen
+// writes SQL. A READ COMMITTED transaction on `db` (on a server site only);
+// false, recorded, when it could not begin.
+[[nodiscard]] bool BeginReadCommitted(engine::Database& db);
+// True when the session still answers; the failure recorded before is kept.
+[[nodiscard]] bool SessionAnswers(engine::Database& db);
+// A savepoint around one row's save inside the session, and its end: kept
+// (released) or undone (rolled back to, then released). The failure
+// recorded before the end is kept.
+void RowSavepoint(engine::Database& db);
+void EndRowSavepoint(engine::Database& db, bool keep);
+
 }  // namespace korva::AppSql

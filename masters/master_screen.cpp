@@ -419,7 +419,7 @@ bool MasterScreen::BeginSession() {
   // Another PC's row is waited for a short while only: the clerk is told
   // who is editing it instead of a frozen screen.
   MasterDb.SetBusyTimeout(AppSql::kMasterLockTimeoutMs);
-  if (MasterDb.Execute("BEGIN ISOLATION LEVEL READ COMMITTED")) return true;
+  if (AppSql::BeginReadCommitted(MasterDb)) return true;
   MasterDb.SetBusyTimeout(engine::kBusyTimeoutMs);
   return false;
 }
@@ -453,22 +453,15 @@ bool MasterScreen::IsLostNow() {
 }
 
 bool MasterScreen::SessionAlive() {
-  const ErrInfo kept = Err();
-  engine::Value v;
-  const bool alive = MasterDb.IsOpen() && MasterDb.QueryValue(v, "SELECT 1");
-  SetErr(kept.number, kept.description, kept.source);
-  return alive;
+  return AppSql::SessionAnswers(MasterDb);
 }
 
 void MasterScreen::Savepoint() {
-  (void)MasterDb.Execute("SAVEPOINT korva_row");
+  AppSql::RowSavepoint(MasterDb);
 }
 
 void MasterScreen::EndSavepoint(bool keep) {
-  const ErrInfo kept = Err();
-  if (!keep) (void)MasterDb.Execute("ROLLBACK TO SAVEPOINT korva_row");
-  (void)MasterDb.Execute("RELEASE SAVEPOINT korva_row");
-  SetErr(kept.number, kept.description, kept.source);
+  AppSql::EndRowSavepoint(MasterDb, keep);
 }
 
 std::string MasterScreen::LabelOf(int row) const {

@@ -10,6 +10,7 @@
 #include "common/services.h"
 #include "data/app_sql_guard.h"
 #include "data/app_state.h"
+#include "data/master_session.h"
 #include "data/settings_check.h"
 #include "settings/f010_common.h"
 #include "settings/f010_initial_settings.h"
@@ -70,7 +71,7 @@ bool F010_初期設定::SaveOnServer() {
     if (DataDb.InTransaction()) (void)DataDb.Rollback();
     return false;
   };
-  if (!DataDb.Execute("BEGIN ISOLATION LEVEL READ COMMITTED")) {
+  if (!AppSql::BeginReadCommitted(DataDb)) {
     Error(msg::TableUpdateFailed("初期設定"));
     return false;
   }

@@ -72,7 +72,10 @@ class Deny {
   static int Check(void* self, int action, const char* a1, const char* a2, const char*,
                    const char*) {
     auto* d = static_cast<Deny*>(self);
-    if (action != d->action_ || a1 == nullptr || d->table_ != a1) return SQLITE_OK;
+    if (action != d->action_) return SQLITE_OK;
+    // No table: the column names a function (SQLITE_FUNCTION gives its name
+    // second).
+    if (!d->table_.empty() && (a1 == nullptr || d->table_ != a1)) return SQLITE_OK;
     if (!d->column_.empty() && (a2 == nullptr || d->column_ != a2)) return SQLITE_OK;
     return SQLITE_DENY;
   }

@@ -127,9 +127,9 @@ TEST_F(InstructionTest, AFailedBuildStopsAndBringsTheMenuBack) {
       {"clear", SQLITE_UPDATE, "作業指示書", "予定人工",
        "作業指示書テーブルのクリアに失敗しました.", 9},
       {"log", SQLITE_READ, "作業日誌", "", "作業日誌テーブルの読込に失敗しました.", 0},
-      // The count reads the key; the clear before it reads only 版 (its
-      // row-version trigger), so denying the key fails the count alone.
-      {"count", SQLITE_READ, "作業指示書", "棟区分", "作業指示書テーブルの読込に失敗しました.", 0},
+      // The clear's triggers (row version, change history) read every
+      // column, so the count is failed by its own function alone.
+      {"count", SQLITE_FUNCTION, "", "count", "作業指示書テーブルの読込に失敗しました.", 0},
       {"update", SQLITE_UPDATE, "作業指示書", "階1", "作業指示書テーブルの更新に失敗しました.", 0},
       {"insert", SQLITE_INSERT, "作業指示書", "", "作業指示書テーブルの追加に失敗しました.", 0},
   };

@@ -86,6 +86,12 @@ TEST_F(SiteChanges, TheCounterMovesOnlyWithAnotherSessionsCommittedChanges) {
   const int64_t afterCommit = DataVersion(b);
   EXPECT_GT(afterCommit, afterInsert);
 
+  // The bookkeeping every PC writes on each change of day (the management
+  // row, its own last day) moves nothing, so another PC's cached totals
+  // stay; the history that comes with a change is counted with it.
+  ASSERT_TRUE(a.Execute("UPDATE [管理情報] SET [最終記録日]=?", {"2024/05/31"}));
+  EXPECT_EQ(DataVersion(b), afterCommit);
+
   // A statement that changed no row, and a rolled-back change, move nothing.
   ASSERT_TRUE(a.Execute("UPDATE [作業日誌] SET [人工合計]=3 WHERE [日付]=?", {"2000/01/01"}));
   ASSERT_TRUE(a.BeginTrans());
@@ -139,10 +145,10 @@ TEST_F(SiteChanges, EachChangingStatementTellsTableBuildingsDaysAndThePc) {
 
   // A table without days or buildings, and a statement over many days: the
   // notice says "every day".
-  ASSERT_TRUE(a.Execute("UPDATE [管理情報] SET [最終記録日]=?", {"2024/05/31"}));
+  ASSERT_TRUE(a.Execute("UPDATE [初期設定] SET [工事名称]=?", {"本町ビル"}));
   got = Notices(b, std::chrono::seconds(5));
   ASSERT_FALSE(got.empty());
-  EXPECT_EQ(got.back().table, "管理情報");
+  EXPECT_EQ(got.back().table, "初期設定");
   EXPECT_TRUE(got.back().allDays);
   EXPECT_TRUE(got.back().allBuildings);
   ASSERT_TRUE(
