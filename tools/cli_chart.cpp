@@ -162,10 +162,9 @@ int Draw(Request& rq) {
 int Chart(const std::vector<std::string>& args) {
   Request rq;
   if (const std::string why = Parse(args, rq); !why.empty()) return Usage(why);
-  const std::string product = rq.product.empty() ? ProductFolder() : rq.product;
-  std::error_code ec;
-  if (!std::filesystem::is_directory(product, ec))
-    return Usage("no product folder '" + product + "'");
+  std::string why;
+  const std::string product = ChosenProduct(rq.product, why);
+  if (product.empty()) return Usage(why);
   // Drawing needs a QApplication; the offscreen platform needs no display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   static int argc = 1;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 
+#include "common/app_paths.h"
 #include "common/ini_file.h"
 #include "common/messages.h"
 #include "data/app_sql.h"
@@ -172,6 +174,14 @@ bool FindTou(int code, Tou& tou) {
   if (code == 0) return true;
   ShowMsg("棟区分 " + std::to_string(code) + " はこの作業所にありません.", MsgIcon::Error);
   return false;
+}
+
+std::string ChosenProduct(const std::string& given, std::string& why) {
+  const std::string product = given.empty() ? ProductFolder() : given;
+  std::error_code ec;
+  if (std::filesystem::is_directory(product, ec)) return product;
+  why = "no product folder '" + product + "'";
+  return {};
 }
 
 }  // namespace korva::cli

@@ -21,6 +21,10 @@ constexpr int kDeclined = 3;
 // Messages go to standard error; questions are answered No unless `yes`;
 // input boxes and file dialogs are declined (a file dialog prints
 // `fileHint` first when there is one); nothing is opened.
+// The product folder a command works on: the one given (--product), else
+// the program's own. "" with `why` set when it is not a folder.
+std::string ChosenProduct(const std::string& given, std::string& why);
+
 class CliServices final : public Services {
  public:
   explicit CliServices(bool yes = false, std::string fileHint = {});

@@ -164,10 +164,9 @@ int History(const std::vector<std::string>& args) {
   Request rq;
   if (const std::string why = Parse(args, rq); !why.empty()) return Usage(why);
   CliServices services;
-  const std::string product = rq.product.empty() ? ProductFolder() : rq.product;
-  std::error_code ec;
-  if (!std::filesystem::is_directory(product, ec))
-    return Usage("no product folder '" + product + "'");
+  std::string why;
+  const std::string product = ChosenProduct(rq.product, why);
+  if (product.empty()) return Usage(why);
   if (!Connect(IniPath(product))) return kFailed;
   std::vector<AppSql::RirekiRow> rows;
   const bool ok = AppSql::SelRirekiTerm(rows, rq.filter);

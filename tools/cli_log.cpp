@@ -432,13 +432,11 @@ int Log(const std::vector<std::string>& args) {
   Request rq;
   if (const std::string why = Parse(args, rq); !why.empty()) return Usage(why);
   CliServices services;
-  const std::string product = rq.product.empty() ? ProductFolder() : rq.product;
-  std::error_code ec;
-  if (!std::filesystem::is_directory(product, ec))
-    return Usage("no product folder '" + product + "'");
+  std::string why;
+  const std::string product = ChosenProduct(rq.product, why);
+  if (product.empty()) return Usage(why);
   // Refused fields are named before the site is opened.
   std::vector<CellChange> changes;
-  std::string why;
   if (!Changes(rq.fields, changes, why)) return Refused(why);
   int rc = kFailed;
   bool connected = false;

@@ -75,10 +75,9 @@ int Report(const std::vector<std::string>& args) {
   Request rq;
   if (const std::string why = Parse(args, rq); !why.empty()) return Usage(why);
   CliServices services(rq.yes);
-  const std::string product = rq.product.empty() ? ProductFolder() : rq.product;
-  std::error_code ec;
-  if (!std::filesystem::is_directory(product, ec))
-    return Usage("no product folder '" + product + "'");
+  std::string why;
+  const std::string product = ChosenProduct(rq.product, why);
+  if (product.empty()) return Usage(why);
   if (!Connect(IniPath(product))) return kFailed;
   Tou tou;
   if (!FindTou(rq.building.value_or(0), tou) || !CheckReady(rq.kind)) return kFailed;

@@ -78,16 +78,16 @@ int ReportSite(const std::vector<std::string>& args) {
   Request rq;
   if (const std::string why = Parse(args, rq); !why.empty()) return Usage(why);
   CliServices services(rq.yes, "no workbook; name one with --file");
-  const std::string product = rq.product.empty() ? ProductFolder() : rq.product;
-  std::error_code ec;
-  if (!std::filesystem::is_directory(product, ec))
-    return Usage("no product folder '" + product + "'");
+  std::string why;
+  const std::string product = ChosenProduct(rq.product, why);
+  if (product.empty()) return Usage(why);
   const std::string ini = IniPath(product);
   if (!Connect(ini) || !CheckReady(rq.kind)) return kFailed;
 
   reports::RunResult result = reports::RunResult::Failed;
   std::string book;
   if (rq.kind == "completion") {
+    std::error_code ec;
     book = rq.file.empty() ? std::string() : std::filesystem::absolute(rq.file, ec).string();
     result = 帳票_完了報告書::OutputReport(book);
   } else {
