@@ -1,15 +1,20 @@
 // The change history's cost: the work log's per-cell save with and without
 // the history's triggers (a copy of the 3-month demo site each), and on the
 // 5-year demo site after a year of typical edits the history's size and the
-// time to read a month of it. Ends with "ratio: R" (with ÷ without).
+// time to read a month of it. Ends with "ratio: R": the median save with the
+// history ÷ the median save without, the saves made in turn on the two copies.
+// KORVA_BENCH_SAVES_ONLY=1 leaves out the year of edits.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "bench/bench_support.h"
 #include "data/app_sql.h"
 #include "data/change_history.h"
 #include "data/demo_site.h"
+#include "data/engine/errinfo.h"
 
 using namespace korva;
 namespace fs = std::filesystem;
@@ -17,44 +22,81 @@ namespace fs = std::filesystem;
 namespace {
 
 // One cell of one log row, saved as the work log saves a cell: its own
-// short transaction.
-void CellSaves(benchmark::State& state, bool history) {
-  const bench::SitePaths site = bench::CopySite(3, history ? "history-on" : "history-off");
-  bench::OpenSite(site);
-  if (!history && !DropHistoryTriggers(DataDb)) state.SkipWithError("triggers not dropped");
-  engine::Value day, building, kou, syoku;
-  if (!DataDb.QueryValue(day, "SELECT max([日付]) FROM [作業日誌]", {},
-                         engine::Value::Kind::Date) ||
-      !DataDb.QueryValue(
-          kou, "SELECT min([工種CD]) FROM [作業日誌] WHERE [日付]=? AND [棟区分]='1'", {day}) ||
-      !DataDb.QueryValue(syoku,
+// short transaction. A save on a file waits mostly for the disk, whose
+// speed on a shared machine wanders by more than the history costs: each
+// iteration saves on both copies of the site, in turn, and each benchmark
+// reports the time of its own copy's saves (a pair shares the disk's mood).
+struct CellSite {
+  engine::Database db;
+  engine::Value day, kou, syoku;
+  bool Open(bool history) {
+    const bench::SitePaths site = bench::CopySite(3, history ? "history-on" : "history-off");
+    if (!db.Open(site.data)) return false;
+    if (history ? !TellHistory(db) : !DropHistoryTriggers(db)) return false;
+    return db.QueryValue(day, "SELECT max([日付]) FROM [作業日誌]", {},
+                         engine::Value::Kind::Date) &&
+           db.QueryValue(kou,
+                         "SELECT min([工種CD]) FROM [作業日誌] WHERE [日付]=? AND [棟区分]='1'",
+                         {day}) &&
+           db.QueryValue(syoku,
                          "SELECT min([職種CD]) FROM [作業日誌] WHERE [日付]=? AND [棟区分]='1' "
                          "AND [工種CD]=?",
-                         {day, kou}))
-    state.SkipWithError("no log row");
+                         {day, kou}) &&
+           !syoku.IsNull();
+  }
+  // Seconds one save took, or a negative number when it failed.
+  double Save(int64_t n) {
+    const engine::Currency v = engine::Currency::FromRaw(5000 * (1 + n % 20));
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool ok = db.BeginTrans() &&
+                    db.Execute(
+                        "UPDATE [作業日誌] SET [人工1]=? WHERE [棟区分]='1' AND [日付]=? AND "
+                        "[工種CD]=? AND [職種CD]=?",
+                        {v, day, kou, syoku}) &&
+                    db.CommitTrans();
+    return ok ? std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() : -1;
+  }
+};
+
+// The times of every save of the run, in seconds.
+std::vector<double> g_with, g_without;
+
+void BM_CellSave_Pairs(benchmark::State& state) {
+  CellSite with, without;
+  if (!with.Open(true) || !without.Open(false)) {
+    state.SkipWithError(("no site: " + Err().description).c_str());
+    return;
+  }
   int64_t n = 0;
   for (auto _ : state) {
-    const engine::Currency v = engine::Currency::FromRaw(5000 * (1 + n++ % 20));
-    if (!DataDb.BeginTrans() ||
-        !DataDb.Execute("UPDATE [作業日誌] SET [人工1]=? WHERE [棟区分]='1' AND [日付]=? AND "
-                        "[工種CD]=? AND [職種CD]=?",
-                        {v, day, kou, syoku}) ||
-        !DataDb.CommitTrans())
-      state.SkipWithError("save failed");
+    ++n;
+    // Turn about, so that neither copy always follows the other's sync.
+    const double first = n % 2 ? with.Save(n) : without.Save(n);
+    const double second = n % 2 ? without.Save(n) : with.Save(n);
+    if (first < 0 || second < 0) {
+      state.SkipWithError(("save failed: " + Err().description).c_str());
+      break;
+    }
+    g_with.push_back(n % 2 ? first : second);
+    g_without.push_back(n % 2 ? second : first);
+    state.SetIterationTime(first + second);
   }
-  DataDb.Close();
-  MasterDb.Close();
 }
 
-void BM_CellSave_WithHistory(benchmark::State& s) {
-  CellSaves(s, true);
-}
-void BM_CellSave_WithoutHistory(benchmark::State& s) {
-  CellSaves(s, false);
+BENCHMARK(BM_CellSave_Pairs)->Unit(benchmark::kMicrosecond)->MinTime(4.0)->UseManualTime();
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+  return v[v.size() / 2];
 }
 
-BENCHMARK(BM_CellSave_WithHistory)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_CellSave_WithoutHistory)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+double Mean(const std::vector<double>& v) {
+  double sum = 0;
+  for (double x : v)
+    sum += x;
+  return v.empty() ? 0 : sum / static_cast<double>(v.size());
+}
 
 // A year of edits on the 5-year site: sizes and the read of one month.
 void YearOfEdits() {
@@ -109,6 +151,19 @@ void YearOfEdits() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  YearOfEdits();
-  return bench::RunWithRatio(argc, argv, "BM_CellSave_WithHistory", "BM_CellSave_WithoutHistory");
+  if (std::getenv("KORVA_BENCH_SAVES_ONLY") == nullptr) YearOfEdits();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  // The median save of each copy: a stall of the disk now and then lands on
+  // one copy's save at random and would move a mean by more than the
+  // history's cost.
+  const double with = Median(g_with) * 1e6, without = Median(g_without) * 1e6;
+  std::printf("cell saves: %zu pairs; mean %.1f us with history, %.1f us without\n", g_with.size(),
+              Mean(g_with) * 1e6, Mean(g_without) * 1e6);
+  std::printf(
+      "BM_CellSave_WithoutHistory: %.1f us (median)\nBM_CellSave_WithHistory: %.1f us (median)\n",
+      without, with);
+  std::printf("ratio: %.2f\n", without > 0 ? with / without : 0.0);
+  return 0;
 }

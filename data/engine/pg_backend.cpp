@@ -232,6 +232,8 @@ bool Backend::Open(const std::string& conninfo, const std::string& schema, bool 
 
 bool Backend::SetUp() {
   if (conn_ != nullptr) PQfinish(conn_);
+  conn_ = nullptr;
+  ForgetPrepared(false);  // they went with the old session
   // The program's name goes to the server unless the connection text names
   // one; it is ASCII, as the server keeps nothing else of it. A server that
   // does not answer is given up after 10 s unless the text says otherwise
@@ -322,13 +324,73 @@ std::string Backend::DataVersionSql() {
          " WHERE pid <> pg_backend_pid()";
 }
 
+namespace {
+
+// Statements worth preparing: those that read or change rows.
+bool Preparable(const std::string& sql) {
+  const std::string w = FirstWord(sql);
+  return w == "SELECT" || w == "INSERT" || w == "UPDATE" || w == "DELETE" || w == "WITH";
+}
+
+// A prepared statement whose tables changed shape under it (another PC's
+// upgrade): the server refuses it until it is prepared again.
+bool StalePlan(PGresult* r) {
+  const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  return state != nullptr && std::string(state) == "0A000";
+}
+
+// Texts remembered at most; past it they are all forgotten and prepared
+// again as they come.
+constexpr size_t kMaxPrepared = 500;
+
+}  // namespace
+
+void Backend::ForgetPrepared(bool onServer) {
+  if (onServer && preparedOnServer_ > 0 && conn_ != nullptr)
+    PQclear(PQexec(conn_, "DEALLOCATE ALL"));
+  prepared_.clear();
+  preparedOnServer_ = 0;
+}
+
 PGresult* Backend::RunPlain(const std::string& sql, const std::vector<Value>& params) {
   Params p;
   BuildParams(params, p);
-  return PQexecParams(
-      conn_, sql.c_str(), static_cast<int>(params.size()),
-      params.empty() ? nullptr : p.types.data(), params.empty() ? nullptr : p.values.data(),
-      params.empty() ? nullptr : p.lengths.data(), params.empty() ? nullptr : p.formats.data(), 0);
+  const int n = static_cast<int>(params.size());
+  // A text sent a second time is prepared: the server parses and plans it
+  // once per session. A one-off statement (an import's, an upgrade's) costs
+  // no extra round trip.
+  if (Preparable(sql)) {
+    std::string key = sql;
+    for (Oid t : p.types)
+      key += "\x1f" + std::to_string(t);
+    if (prepared_.size() >= kMaxPrepared && prepared_.find(key) == prepared_.end())
+      ForgetPrepared(true);
+    auto [it, fresh] = prepared_.try_emplace(key);
+    if (!fresh) {
+      if (it->second.empty()) {
+        const std::string name = "korva_" + std::to_string(++preparedNames_);
+        PGresult* r = PQprepare(conn_, name.c_str(), sql.c_str(), n, n ? p.types.data() : nullptr);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+          prepared_.erase(it);
+          return r;  // the statement's own error, as running it would give
+        }
+        PQclear(r);
+        it->second = name;
+        ++preparedOnServer_;
+      }
+      PGresult* r =
+          PQexecPrepared(conn_, it->second.c_str(), n, n ? p.values.data() : nullptr,
+                         n ? p.lengths.data() : nullptr, n ? p.formats.data() : nullptr, 0);
+      // Outside a transaction a stale statement is simply sent again as
+      // text; inside one, Run undoes the failed statement first.
+      if (!StalePlan(r) || PQtransactionStatus(conn_) != PQTRANS_IDLE) return r;
+      PQclear(r);
+      ForgetPrepared(true);
+    }
+  }
+  return PQexecParams(conn_, sql.c_str(), n, n ? p.types.data() : nullptr,
+                      n ? p.values.data() : nullptr, n ? p.lengths.data() : nullptr,
+                      n ? p.formats.data() : nullptr, 0);
 }
 
 PGresult* Backend::Run(const std::string& sql, const std::vector<Value>& params) {
@@ -342,6 +404,12 @@ PGresult* Backend::Run(const std::string& sql, const std::vector<Value>& params)
   // file engine undoes only the statement, so each one gets a savepoint.
   PQclear(PQexec(conn_, "SAVEPOINT korva_statement"));
   PGresult* r = RunPlain(sql, params);
+  if (StalePlan(r) && !prepared_.empty()) {
+    PQclear(r);
+    PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT korva_statement"));
+    ForgetPrepared(true);
+    r = RunPlain(sql, params);  // remembered afresh: sent as text
+  }
   ExecStatusType s = PQresultStatus(r);
   bool ok = s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
   PQclear(PQexec(
@@ -369,6 +437,7 @@ std::string Backend::IdentityColumn(const std::string& table) {
 }
 
 void Backend::ForgetCatalogue() {
+  ForgetPrepared(true);  // tables may have changed shape under them
   identity_.clear();
   counter_ = -1;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "data/engine/change_notice.h"
@@ -103,6 +104,9 @@ class Backend {
   bool Fail(pg_result* res, const std::string& what);
   std::string IdentityColumn(const std::string& table);
   void ForgetCatalogue();
+  // Drops the prepared statements (on the server too unless the session is
+  // new).
+  void ForgetPrepared(bool onServer);
   bool SetUp();
   // The statement behind "PRAGMA data_version": the site's change counter
   // (changes committed by other sessions), or the server's log position on a
@@ -121,6 +125,10 @@ class Backend {
   int64_t lastInsert_ = 0;
   int64_t totalChanges_ = 0;
   std::map<std::string, std::string> identity_;  // table -> identity column ("" none)
+  // Statement text and parameter types -> prepared name ("" sent once so far).
+  std::unordered_map<std::string, std::string> prepared_;
+  size_t preparedOnServer_ = 0;
+  uint64_t preparedNames_ = 0;
 };
 
 }  // namespace pg

@@ -106,6 +106,54 @@ TEST_F(SiteChanges, TheCounterMovesOnlyWithAnotherSessionsCommittedChanges) {
   EXPECT_GT(DataVersion(a), aBefore);
 }
 
+// The version is mostly answered from the notices in hand: after each read
+// it must count every change that read could see, inside a transaction too,
+// and reading it must leave the notices to the watcher.
+TEST_F(SiteChanges, TheVersionCountsEveryChangeTheLastReadCouldSee) {
+  ASSERT_TRUE(b.Listen());
+  int64_t last = DataVersion(b);
+  Value ignored;
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_TRUE(a.Execute(kInsertDay, {1 + i % 2, "2024/07/01", 1, 2 + i, "1"}))
+        << Err().description;
+    ASSERT_TRUE(b.QueryValue(ignored, "SELECT count(*) FROM [作業日誌]"));
+    const int64_t now = DataVersion(b);
+    ASSERT_GT(now, last) << "change " << i;
+    last = now;
+  }
+  EXPECT_EQ(Notices(b, std::chrono::milliseconds(0)).size(), 40u) << "the watcher's notices";
+
+  ASSERT_TRUE(b.BeginTrans());
+  const int64_t inside = DataVersion(b);
+  ASSERT_TRUE(a.Execute(kInsertDay, {1, "2024/07/02", 1, 2, "1"}));
+  EXPECT_GT(DataVersion(b), inside) << "READ COMMITTED sees the commit; so does the version";
+  ASSERT_TRUE(b.Rollback());
+}
+
+// A statement a session sends again is prepared on the server; another PC
+// changing the table's shape (an upgrade) must not make it fail, inside a
+// transaction or outside one.
+TEST_F(SiteChanges, APreparedStatementSurvivesAnotherPcsUpgrade) {
+  ASSERT_TRUE(a.Execute(kInsertDay, {1, "2024/05/31", 1, 2, "1.5"}));
+  auto columns = [&] {
+    engine::Recordset rs;
+    EXPECT_TRUE(a.OpenRecordset(rs, "SELECT * FROM [作業日誌] WHERE [日付]=?", {"2024/05/31"}))
+        << Err().description;
+    EXPECT_EQ(rs.RecordCount(), 1u);
+    return rs.FieldCount();
+  };
+  const int before = columns();
+  EXPECT_EQ(columns(), before);  // sent again: prepared
+  ASSERT_TRUE(b.Execute("ALTER TABLE [作業日誌] ADD COLUMN [追加1] text")) << Err().description;
+  ASSERT_TRUE(a.BeginTrans());
+  EXPECT_EQ(columns(), before + 1) << "inside a transaction";
+  ASSERT_TRUE(a.CommitTrans()) << Err().description;
+  EXPECT_EQ(columns(), before + 1);
+  EXPECT_EQ(columns(), before + 1);
+  ASSERT_TRUE(b.Execute("ALTER TABLE [作業日誌] ADD COLUMN [追加2] text")) << Err().description;
+  EXPECT_EQ(columns(), before + 2) << "outside a transaction";
+}
+
 TEST_F(SiteChanges, EachChangingStatementTellsTableBuildingsDaysAndThePc) {
   ASSERT_TRUE(b.Listen()) << Err().description;
   ASSERT_GE(b.NotificationSocket(), 0);
