@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "common/sub_main.h"
 #include "common/tou.h"
@@ -11,6 +12,7 @@
 #include "data/app_sql_worklog.h"
 #include "data/app_state.h"
 #include "data/demo_site.h"
+#include "data/schema.h"
 #include "reports/attendance_report.h"
 #include "reports/attendance_summary_report.h"
 #include "reports/day_labour_report.h"
@@ -19,8 +21,19 @@ namespace korva::bench {
 
 namespace fs = std::filesystem;
 
+// A mark of the tables' layout: a demo site kept from a build with another
+// layout is not used (its figures would be the old layout's).
+std::string LayoutMark() {
+  std::string all;
+  for (const TableDef& t : SiteTables())
+    for (const std::string& sql : FileTableStatements(t))
+      all += sql + ";";
+  return std::to_string(std::hash<std::string>{}(all) % 1000000007u);
+}
+
 SitePaths DemoSite(int months) {
-  fs::path product = fs::temp_directory_path() / "korva-bench" / (std::to_string(months) + "m");
+  fs::path product =
+      fs::temp_directory_path() / "korva-bench" / (std::to_string(months) + "m-" + LayoutMark());
   fs::path site = product / "作業所" / "ベンチ作業所";
   SitePaths paths{(site / "Nippou.accdb").string(), (site / "Master.accdb").string()};
   if (!fs::exists(product / "SYSTEM" / "Korva.ini")) {

@@ -126,7 +126,8 @@ bool ColumnValue(const ColumnDef& c, Value in, Value& out, std::string& why) {
     case ColumnType::Byte:
     case ColumnType::Short:
     case ColumnType::Long:
-    case ColumnType::AutoNumber: {
+    case ColumnType::AutoNumber:
+    case ColumnType::Serial: {
       int64_t n = 0;
       bool number = in.kind() == Value::Kind::Long;
       if (number) n = in.AsLong();

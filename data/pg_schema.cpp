@@ -229,7 +229,7 @@ std::vector<std::string> PgIdentityResetSql(int64_t siteId) {
   for (const TableDef& t : SiteTables()) {
     std::vector<std::string> identities;
     for (const ColumnDef& c : t.columns)
-      if (c.type == ColumnType::AutoNumber) identities.push_back(c.name);
+      if (IsAutoNumber(c.type)) identities.push_back(c.name);
     if (t.primaryKey.empty()) identities.push_back(kPgRowIdColumn);
     for (const std::string& column : identities)
       out.push_back("SELECT setval(pg_get_serial_sequence(" + Literal(Qualified(schema, t.name)) +

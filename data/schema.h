@@ -36,8 +36,17 @@ enum class ColumnType {
   Currency,    // four decimal places, exact
   LongBinary,  // bytes (the site plan picture)
   AutoNumber,  // a long the table assigns on insert; the table's key
+  // As AutoNumber, but numbered after the highest row held, with no sequence
+  // kept on the side: for a table whose rows are never deleted (the change
+  // history), so its inserts write one page fewer.
+  Serial,
   RowVersion,  // 版
 };
+
+// AutoNumber or Serial: the table assigns the column's value.
+inline bool IsAutoNumber(ColumnType t) {
+  return t == ColumnType::AutoNumber || t == ColumnType::Serial;
+}
 
 // The type's name on a PostgreSQL server ("numeric(19,4)", …); data/pg_schema.h
 // adds a column's default.

@@ -95,7 +95,8 @@ class PgSchema : public PgTest {
 
 // The server's type of a column as information_schema shows it, by type.
 const char* const kShown[] = {"text",          "date",  "smallint", "smallint", "integer",
-                              "numeric(19,4)", "bytea", "integer",  "integer"};
+                              "numeric(19,4)", "bytea", "integer",  "integer",  "integer"};
+static_assert(std::size(kShown) == static_cast<size_t>(ColumnType::RowVersion) + 1);
 
 TEST_F(PgSchema, EveryTableKeyTypeAndIndexOfBothFiles) {
   // A name that would change a statement if it were written into one.
@@ -126,7 +127,7 @@ TEST_F(PgSchema, EveryTableKeyTypeAndIndexOfBothFiles) {
       SCOPED_TRACE(c.name);
       EXPECT_EQ(columns[i][0], c.name);
       EXPECT_EQ(columns[i][1], kShown[static_cast<int>(c.type)]);
-      const bool identity = c.type == ColumnType::AutoNumber;
+      const bool identity = IsAutoNumber(c.type);
       EXPECT_EQ(columns[i][2], identity ? "YES" : "NO");
       if (identity) {
         EXPECT_EQ(columns[i][3], "BY DEFAULT");
