@@ -11,12 +11,14 @@
 #include "data/engine/names.h"
 #include "data/pc_identity.h"
 #include "data/pg_schema.h"
+#include "data/syokushu_upgrade.h"
 
 namespace korva {
 
 namespace {
 
 using engine::QuoteName;
+using engine::QuoteText;
 using T = ColumnType;
 
 // The history's own columns, as the triggers fill them.
@@ -25,17 +27,6 @@ constexpr const char* kHistoryColumns =
     "\"キー\", \"列\", \"旧値\", \"新値\", \"操作\"";
 // The connection's own trigger that fills PC and user (file sites).
 constexpr const char* kPcTrigger = "変更履歴_PC";
-
-// A text as an SQL string literal (quotes doubled). Only names of this
-// program's tables and columns reach it.
-std::string Lit(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') out += '\'';
-    out += c;
-  }
-  return out + "'";
-}
 
 // A text of any content as an SQL literal that no statement rewriting can
 // change: the bytes in hex, read back as text (file engine).
@@ -162,9 +153,9 @@ std::string RowInfo(bool server, const Recorded& r, const std::string& row) {
     if (Find(r, "行番")) key += " || ' 行' || " + part("行番");
   } else {
     // "業者 ID=12": the table and its key.
-    key = Lit(r.def.name);
+    key = QuoteText(r.def.name);
     for (const std::string& k : r.key)
-      key += " || " + Lit(" " + k + "=") + " || " + part(k);
+      key += " || " + QuoteText(" " + k + "=") + " || " + part(k);
   }
   return s + key;
 }
@@ -192,7 +183,7 @@ std::string FileArms(const Recorded& r, const char* op) {
     const std::string o = insert ? std::string("NULL") : Blank(c, Canon(false, c, "OLD"), update);
     const std::string n =
         update || insert ? Blank(c, Canon(false, c, "NEW"), update) : std::string("NULL");
-    arms += (arms.empty() ? "SELECT " : " UNION ALL SELECT ") + Lit(c.name) + " AS c, " + o +
+    arms += (arms.empty() ? "SELECT " : " UNION ALL SELECT ") + QuoteText(c.name) + " AS c, " + o +
             " AS o, " + n + " AS n";
     if (update) arms += " WHERE OLD." + QuoteName(c.name) + " IS NOT NEW." + QuoteName(c.name);
   }
@@ -225,8 +216,8 @@ std::vector<std::pair<std::string, std::string>> FileTriggers(const Recorded& r)
                    " FOR EACH ROW BEGIN INSERT INTO " + QuoteName(kHistoryTable) + " (" +
                    kHistoryColumns +
                    ") SELECT strftime('%Y/%m/%d %H:%M:%S', 'now', 'localtime'), NULL, NULL, " +
-                   Lit(r.def.name) + ", " + RowInfo(false, r, row) + ", c, o, n, " + Lit(op) +
-                   " FROM (" + FileArms(r, op) + ") WHERE " + filter + "; END"});
+                   QuoteText(r.def.name) + ", " + RowInfo(false, r, row) + ", c, o, n, " +
+                   QuoteText(op) + " FROM (" + FileArms(r, op) + ") WHERE " + filter + "; END"});
   }
   return out;
 }
@@ -245,7 +236,7 @@ std::string ServerBody(const std::string& schema, const Recorded& r) {
           added ? std::string("NULL::text") : Blank(c, Canon(true, c, "OLD"), update);
       const std::string n =
           added || update ? Blank(c, Canon(true, c, "NEW"), update) : std::string("NULL::text");
-      values += (values.empty() ? "(" : ", (") + Lit(c.name) + ", " + o + ", " + n + ")";
+      values += (values.empty() ? "(" : ", (") + QuoteText(c.name) + ", " + o + ", " + n + ")";
     }
     if (values.empty()) values = "(NULL::text, NULL::text, NULL::text)";
     const std::string filter = update  ? "v.o IS DISTINCT FROM v.n"
@@ -254,8 +245,8 @@ std::string ServerBody(const std::string& schema, const Recorded& r) {
     return "INSERT INTO " + history + " (" + kHistoryColumns +
            ") SELECT to_char(now(), 'YYYY/MM/DD HH24:MI:SS'), nullif(current_setting('korva.pc', "
            "true), ''), nullif(current_setting('korva.user', true), ''), " +
-           Lit(r.def.name) + ", " + RowInfo(true, r, row) + ", v.c, v.o, v.n, " + Lit(op) +
-           " FROM (VALUES " + values + ") AS v(c, o, n) WHERE " + filter + ";";
+           QuoteText(r.def.name) + ", " + RowInfo(true, r, row) + ", v.c, v.o, v.n, " +
+           QuoteText(op) + " FROM (VALUES " + values + ") AS v(c, o, n) WHERE " + filter + ";";
   };
   return "BEGIN IF TG_OP = 'UPDATE' THEN " + insert(kHistoryUpdate) +
          " ELSIF TG_OP = 'INSERT' THEN " + insert(kHistoryInsert) + " ELSE " +
@@ -470,19 +461,7 @@ bool NeedsHistoryUpgrade() {
 }
 
 bool UpgradeHistory() {
-  bool ok = true;
-  const struct {
-    engine::Database& db;
-    const char* file;
-  } files[] = {{DataDb, "データファイル"}, {MasterDb, "マスタファイル"}};
-  for (const auto& f : files) {
-    if (&f.db == &MasterDb && MasterDb.SharesSession(DataDb)) continue;
-    if (!NeedsHistory(f.db) || AddHistory(f.db)) continue;
-    ShowMsg(std::string(f.file) + "の更新（変更履歴の追加）に失敗しました.\r" + Err().description,
-            MsgIcon::Error);
-    ok = false;
-  }
-  return ok;
+  return UpgradeEachSiteFile("変更履歴の追加", NeedsHistory, AddHistory);
 }
 
 }  // namespace korva

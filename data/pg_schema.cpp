@@ -11,16 +11,10 @@ namespace korva {
 namespace {
 
 using engine::QuoteName;
+using engine::QuoteText;
 
 std::string Qualified(const std::string& schema, const std::string& name) {
   return QuoteName(schema) + "." + QuoteName(name);
-}
-
-// A text as an SQL string literal.
-std::string Literal(std::string text) {
-  for (size_t p = text.find('\''); p != std::string::npos; p = text.find('\'', p + 2))
-    text.insert(p, 1, '\'');
-  return "'" + text + "'";
 }
 
 // Names of the schema's own functions.
@@ -177,7 +171,7 @@ std::vector<std::string> PgChangeDdl(const std::string& schema) {
       "IF octet_length(msg) > 7900 THEN "
       "msg := concat_ws(E'\\t', TG_TABLE_NAME, '*', '*', left(pc, 200)); END IF; "
       "PERFORM pg_notify(" +
-      Literal(engine::ChangeChannel(schema)) +
+      QuoteText(engine::ChangeChannel(schema)) +
       ", msg); "
       "RETURN NULL; END";
   std::vector<std::string> out = {
@@ -187,8 +181,8 @@ std::vector<std::string> PgChangeDdl(const std::string& schema) {
           "$korva$" + body + "$korva$",
   };
   for (const TableDef& t : ChangeTables()) {
-    const std::string args = Literal(t.HasColumn("日付") ? "日付" : "") + ", " +
-                             Literal(t.HasColumn("棟区分") ? "棟区分" : "");
+    const std::string args = QuoteText(t.HasColumn("日付") ? "日付" : "") + ", " +
+                             QuoteText(t.HasColumn("棟区分") ? "棟区分" : "");
     for (const auto& [name, event] : kChangeTriggers) {
       const std::string event_ = event;
       const std::string refs = event_ == "INSERT"   ? " REFERENCING NEW TABLE AS korva_new"
@@ -205,10 +199,10 @@ std::vector<std::string> PgChangeDdl(const std::string& schema) {
 }
 
 std::string PgChangeCheckSql(const std::string& schema) {
-  return "SELECT CASE WHEN to_regclass(" + Literal(Qualified(schema, engine::kSiteChangeTable)) +
+  return "SELECT CASE WHEN to_regclass(" + QuoteText(Qualified(schema, engine::kSiteChangeTable)) +
          ") IS NOT NULL AND (SELECT count(*) FROM pg_trigger g JOIN pg_class c ON c.oid = "
          "g.tgrelid JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = " +
-         Literal(schema) + " AND g.tgname LIKE 'korva\\_changed\\_%') >= " +
+         QuoteText(schema) + " AND g.tgname LIKE 'korva\\_changed\\_%') >= " +
          std::to_string(ChangeTables().size() * std::size(kChangeTriggers)) + " THEN 1 ELSE 0 END";
 }
 
@@ -232,8 +226,8 @@ std::vector<std::string> PgIdentityResetSql(int64_t siteId) {
       if (IsAutoNumber(c.type)) identities.push_back(c.name);
     if (t.primaryKey.empty()) identities.push_back(kPgRowIdColumn);
     for (const std::string& column : identities)
-      out.push_back("SELECT setval(pg_get_serial_sequence(" + Literal(Qualified(schema, t.name)) +
-                    ", " + Literal(column) + "), COALESCE(MAX(" + QuoteName(column) +
+      out.push_back("SELECT setval(pg_get_serial_sequence(" + QuoteText(Qualified(schema, t.name)) +
+                    ", " + QuoteText(column) + "), COALESCE(MAX(" + QuoteName(column) +
                     "), 0) + 1, false) FROM " + Qualified(schema, t.name));
   }
   return out;

@@ -43,14 +43,20 @@ bool NeedsRowVersionUpgrade() {
 }
 
 bool UpgradeRowVersion() {
+  return UpgradeEachSiteFile("行の版の追加", NeedsRowVersion, AddRowVersion);
+}
+
+bool UpgradeEachSiteFile(const char* step, bool (*needs)(engine::Database&),
+                         bool (*add)(engine::Database&)) {
   bool ok = true;
   const struct {
     engine::Database& db;
     const char* file;
   } files[] = {{DataDb, "データファイル"}, {MasterDb, "マスタファイル"}};
   for (const auto& f : files) {
-    if (!NeedsRowVersion(f.db) || AddRowVersion(f.db)) continue;
-    ShowMsg(std::string(f.file) + "の更新（行の版の追加）に失敗しました.\r" + Err().description,
+    if (&f.db == &MasterDb && MasterDb.SharesSession(DataDb)) continue;
+    if (!needs(f.db) || add(f.db)) continue;
+    ShowMsg(std::string(f.file) + "の更新（" + step + "）に失敗しました.\r" + Err().description,
             MsgIcon::Error);
     ok = false;
   }

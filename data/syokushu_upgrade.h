@@ -7,6 +7,10 @@
 
 namespace korva {
 
+namespace engine {
+class Database;
+}
+
 // Number of columns of 職種 in the master database, the row version 版 not
 // counted; 3 means not upgraded. -1 when the table cannot be read.
 [[nodiscard]] int GetSyokushuFieldCount();
@@ -24,5 +28,12 @@ void UpgradeSyokushu();
 // not at all. Shows the failure message and returns false when a file could
 // not be changed; it is then left as it was.
 bool UpgradeRowVersion();
+
+// Runs one upgrade step on each of the open site's files that needs it (the
+// master once only when it has a session of its own), `step` naming it in
+// the failure message ("<file>の更新（<step>）に失敗しました."). False when a
+// file could not be changed.
+bool UpgradeEachSiteFile(const char* step, bool (*needs)(engine::Database&),
+                         bool (*add)(engine::Database&));
 
 }  // namespace korva

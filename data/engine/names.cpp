@@ -32,6 +32,15 @@ std::string QuoteName(const std::string& name) {
   return q + "\"";
 }
 
+std::string QuoteText(const std::string& text) {
+  std::string q = "'";
+  for (char c : text) {
+    if (c == '\'') q += '\'';
+    q += c;
+  }
+  return q + "'";
+}
+
 bool SameName(const std::string& a, const std::string& b) {
   std::string x = NormalizeName(a), y = NormalizeName(b);
   if (x.size() != y.size()) return false;

@@ -18,4 +18,8 @@ bool SameName(const std::string& a, const std::string& b);
 // A name as an SQL identifier in double quotes (quotes inside doubled).
 std::string QuoteName(const std::string& name);
 
+// A text as an SQL string literal in single quotes (quotes inside doubled),
+// for the statements that cannot bind a value (DDL, trigger bodies).
+std::string QuoteText(const std::string& text);
+
 }  // namespace korva::engine
