@@ -23,22 +23,26 @@ std::string NormalizeName(const std::string& name) {
   return out;
 }
 
-std::string QuoteName(const std::string& name) {
-  std::string q = "\"";
-  for (char c : name) {
-    if (c == '"') q += '"';
+namespace {
+
+// `text` between two `quote`s, a quote inside doubled.
+std::string Enclosed(const std::string& text, char quote) {
+  std::string q(1, quote);
+  for (char c : text) {
+    if (c == quote) q += quote;
     q += c;
   }
-  return q + "\"";
+  return q + quote;
+}
+
+}  // namespace
+
+std::string QuoteName(const std::string& name) {
+  return Enclosed(name, '"');
 }
 
 std::string QuoteText(const std::string& text) {
-  std::string q = "'";
-  for (char c : text) {
-    if (c == '\'') q += '\'';
-    q += c;
-  }
-  return q + "'";
+  return Enclosed(text, '\'');
 }
 
 bool SameName(const std::string& a, const std::string& b) {
